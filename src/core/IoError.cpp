@@ -1,0 +1,9 @@
+#include "core/IoError.h"
+
+#include <cstring>
+
+namespace quaverly {
+
+IoError IoError::fromErrno(int code) { return IoError(code, std::strerror(code)); }
+
+}  // namespace quaverly

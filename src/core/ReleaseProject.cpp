@@ -1,0 +1,10 @@
+#include "core/ReleaseProject.h"
+
+namespace quaverly {
+
+void ReleaseProject::setStatus(const std::string& text) {
+  statusText = text;
+  if (onStatusChanged) onStatusChanged();
+}
+
+}  // namespace quaverly

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/SettingsStore.h"
+#include "id3/MP3Info.h"
+#include "naming/NamingOptions.h"
+#include "naming/TrackTable.h"
+#include "release/NfoDetails.h"
+
+namespace quaverly {
+
+// The one state object that the wizard edits and every action reads.
+struct ReleaseProject {
+  std::string sourceFolder = "G:\\TEMP\\T";
+  bool renameFiles = true, writeId3 = true, createPlaylist = false;
+  std::string playlistName = "!.m3u";
+  bool writeNfo = true;
+  std::string templateName = "velvet.qvt", defaultArtist = "Artist", defaultTitle = "Title";
+  std::string id3Comment, id3Year = "1998";
+  NamingOptions naming;  // namePattern, groupId and the six switches
+  TrackTable tracks;
+  NfoDetails nfo;  // built-in values; start-up stamps the date
+  TMP3Info mp3;    // the one tag component, GenreID 12
+  std::string statusText;
+  std::vector<std::string> previewLines;
+  SettingsStore settings;                 // opened by start-up
+  std::function<void()> onStatusChanged;  // the window's immediate repaint
+  void setStatus(const std::string& text);
+};
+
+}  // namespace quaverly

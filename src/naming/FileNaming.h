@@ -1,0 +1,16 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "naming/NamingOptions.h"
+#include "naming/TrackTable.h"
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+std::string newName(const NamingOptions& options, const TrackRow& row);
+void preview(ReleaseProject& project);
+extern const std::array<const char*, 12> namePatternPresets;
+
+}  // namespace quaverly

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+struct TrackRow {
+  std::string oldName, number, artist, title, remix;
+};
+
+// The grid of text cells: heading row 0 and data rows 1 to count().
+class TrackTable {
+public:
+  static constexpr int columns = 5;  // Old File, #, Artist, Title, Remix
+  TrackTable();                      // heading row filled, 13 empty data rows
+  int count() const;                 // data rows in use, 0 before Prepare
+  int rowCount() const;              // rows shown, heading row included
+  std::string& cell(int column, int row);  // row 0 is the heading row
+  const std::string& cell(int column, int row) const;
+  TrackRow row(int i) const;  // 1 <= i <= count()
+
+  // Used by prepare: sets the rows in use and the rows shown.
+  void setCount(int count);
+  void setRowCount(int rowCount);
+
+private:
+  int count_ = 0;
+  std::vector<TrackRow> rows_;  // rows_[0] is the heading row
+};
+
+void prepare(ReleaseProject& project);
+void prepareIfEmpty(ReleaseProject& project);
+
+}  // namespace quaverly

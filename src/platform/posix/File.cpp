@@ -1,0 +1,166 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/IoError.h"
+#include "platform/posix/NativePath.h"
+
+namespace quaverly::platform {
+
+namespace {
+
+// Windows' ERROR_HANDLE_EOF: a read that found fewer bytes than it asked for.
+constexpr int kEndOfFile = 38;
+
+[[noreturn]] void throwErrno() { throw IoError::fromErrno(errno); }
+
+}  // namespace
+
+File::File(const std::string& path, OpenMode mode) {
+  const std::string native = NativePath(path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::read: flags |= O_RDONLY; break;
+    case OpenMode::readWrite: flags |= O_RDWR; break;
+    case OpenMode::create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+  }
+  if (mode != OpenMode::read) {
+    if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
+  }
+  do {
+    fd_ = ::open(native.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) throwErrno();
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+int64_t File::size() const {
+  struct stat info{};
+  if (::fstat(fd_, &info) != 0) throwErrno();
+  return info.st_size;
+}
+
+void File::seek(int64_t position) {
+  if (::lseek(fd_, position, SEEK_SET) < 0) throwErrno();
+}
+
+size_t File::readSome(void* buffer, size_t length) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, length);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throwErrno();
+  }
+}
+
+void File::readExact(void* buffer, size_t length) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (length > 0) {
+    const size_t got = readSome(bytes, length);
+    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    bytes += got;
+    length -= got;
+  }
+}
+
+void File::writeAll(const void* buffer, size_t length) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (length > 0) {
+    const ssize_t put = ::write(fd_, bytes, length);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwErrno();
+    }
+    if (put == 0) throw IoError::fromErrno(ENOSPC);
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+}
+
+void File::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throwErrno();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (info.st_size > 0) contents.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+  const std::string native = NativePath(path);
+  if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
+
+  std::string temporary = posix::parentFolder(native) + "/.quaverly-write-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throwErrno();
+  auto fail = [&](int code) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw IoError::fromErrno(code);
+  };
+
+  struct stat existing{};
+  mode_t mode;
+  if (::stat(native.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno);
+
+  const char* bytes = contents.data();
+  size_t left = contents.size();
+  while (left > 0) {
+    const ssize_t put = ::write(fd, bytes, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) fail(put < 0 ? errno : ENOSPC);
+    bytes += put;
+    left -= static_cast<size_t>(put);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    throw IoError::fromErrno(code);
+  }
+  if (::rename(temporary.c_str(), native.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    throw IoError::fromErrno(code);
+  }
+}
+
+}  // namespace quaverly::platform

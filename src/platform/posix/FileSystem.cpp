@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "core/IoError.h"
+#include "platform/File.h"
+#include "platform/Platform.h"
+#include "platform/posix/NativePath.h"
+
+namespace quaverly::platform {
+
+namespace {
+
+std::atomic<unsigned> errorMode{0};
+
+uint32_t attributesOf(const std::string& name, const struct stat& info) {
+  uint32_t attributes = 0;
+  if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (!name.empty() && name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (!S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+  return attributes;
+}
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Windows wildcard match against the long name: '*' any run, '?' one character,
+// letters without regard to ASCII case; "*.*" matches every name.
+bool matchesWildcard(const char* pattern, const char* name) {
+  const char* starPattern = nullptr;
+  const char* starName = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (*pattern == '?' || (*pattern && upperAscii(*pattern) == upperAscii(*name))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0' || std::string_view(pattern) == ".*";
+}
+
+// NTFS lists a folder by name with the letters a to z made capitals, byte by byte.
+bool ntfsBefore(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(upperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string filePart(const std::string& native) {
+  const auto slash = native.find_last_of('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+}  // namespace
+
+uint32_t GetFileAttributesA(const std::string& path) {
+  const std::string native = NativePath(path);
+  struct stat info{};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+  return attributesOf(filePart(native), info);
+}
+
+unsigned SetErrorMode(unsigned mode) { return errorMode.exchange(mode); }
+
+bool CopyFileA(const std::string& source, const std::string& target, bool failIfExists) {
+  try {
+    File from(source, OpenMode::read);
+    const std::string nativeSource = NativePath(source), nativeTarget = NativePath(target);
+    struct stat sourceInfo{}, targetInfo{};
+    if (::stat(nativeSource.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
+      return false;
+    if (::stat(nativeTarget.c_str(), &targetInfo) == 0) {
+      // A copy onto the source itself would empty it before reading it.
+      if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+        return false;
+      if (failIfExists) return false;
+    }
+    File to(target, OpenMode::create);
+    char buffer[65536];
+    for (size_t got; (got = from.readSome(buffer, sizeof buffer)) > 0;) to.writeAll(buffer, got);
+    const int fd = ::open(nativeTarget.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fchmod(fd, sourceInfo.st_mode & 07777);
+      const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+      ::futimens(fd, times);
+      ::close(fd);
+    }
+    to.close();
+    return true;
+  } catch (const IoError& error) {
+    errno = error.code();
+    return false;
+  }
+}
+
+bool MoveFileA(const std::string& from, const std::string& to) {
+  const std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
+  if (::renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), RENAME_NOREPLACE) ==
+      0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // The file system refuses the flag: a hard link fails on an existing name too.
+  if (::link(nativeFrom.c_str(), nativeTo.c_str()) != 0) return false;
+  if (::unlink(nativeFrom.c_str()) != 0) {
+    ::unlink(nativeTo.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
+  const std::string native = NativePath(folderAndWildcard);
+  const auto slash = native.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+  const std::string wildcard = slash == std::string::npos ? native : native.substr(slash + 1);
+
+  std::vector<FoundEntry> found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    if (!matchesWildcard(wildcard.c_str(), name)) continue;
+    struct stat info{};
+    if (::fstatat(dirFd, name, &info, 0) != 0 &&
+        ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    found.push_back({name, attributesOf(name, info)});
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return ntfsBefore(a.name, b.name); });
+  return found;
+}
+
+}  // namespace quaverly::platform

@@ -1,0 +1,40 @@
+#include "platform/posix/NativePath.h"
+
+#include <cerrno>
+
+#include "platform/File.h"
+
+namespace quaverly::platform {
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+namespace posix {
+
+std::string parentFolder(const std::string& nativePath) {
+  const auto slash = nativePath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return nativePath.substr(0, slash);
+}
+
+int writeRefusal(const std::string& nativePath) {
+  struct stat info{};
+  if (::stat(nativePath.c_str(), &info) == 0) {
+    if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR)) return EACCES;
+    return 0;
+  }
+  if (errno != ENOENT) return 0;  // let the open itself report it
+  struct stat folder{};
+  if (::stat(parentFolder(nativePath).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+      !(folder.st_mode & S_IWUSR))
+    return EACCES;
+  return 0;
+}
+
+}  // namespace posix
+}  // namespace quaverly::platform

@@ -1,0 +1,16 @@
+#pragma once
+// Helpers shared by the POSIX side of the platform layer.
+#include <string>
+#include <sys/stat.h>
+
+namespace quaverly::platform::posix {
+
+// The folder part of a native path ("." when it has none).
+std::string parentFolder(const std::string& nativePath);
+
+// errno-style result of the read-only rule for opening `nativePath` for writing: an
+// existing file whose owner may not write, or a new file in a folder whose owner may
+// not write, is refused with EACCES, also for root, as the Windows attribute is.
+int writeRefusal(const std::string& nativePath);
+
+}  // namespace quaverly::platform::posix

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+void render(ReleaseProject& project);  // throws IoError
+
+}  // namespace quaverly

@@ -1,0 +1,81 @@
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+namespace quaverly::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "quaverly-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests make read-only files and folders; give the owner write access back first.
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(native(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + native(name));
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(native(name), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + native(name));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool TempDir::exists(const std::string& name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(native(name), ignored));
+}
+
+void TempDir::makeFolder(const std::string& name) const { fs::create_directories(native(name)); }
+
+std::string mp3Bytes(size_t audioBytes, std::string_view tag) {
+  std::string bytes;
+  bytes.reserve(audioBytes + 128);
+  for (size_t i = 0; i < audioBytes; ++i) bytes += static_cast<char>((i * 7 + 3) & 0xFF);
+  if (!tag.empty()) {
+    std::string block(tag.substr(0, 128));
+    block.resize(128, '\0');
+    bytes += block;
+  }
+  return bytes;
+}
+
+std::string id3Block(std::string_view title, std::string_view artist, std::string_view album,
+                     std::string_view year, std::string_view comment, uint8_t genre, char pad) {
+  std::string block = "TAG";
+  auto field = [&](std::string_view value, size_t width) {
+    std::string text(value.substr(0, width));
+    text.resize(width, pad);
+    block += text;
+  };
+  field(title, 30);
+  field(artist, 30);
+  field(album, 30);
+  field(year, 4);
+  field(comment, 30);
+  block += static_cast<char>(genre);
+  return block;
+}
+
+}  // namespace quaverly::test
