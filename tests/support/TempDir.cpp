@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <gtest/gtest.h>
 
 namespace quaverly::test {
 
