@@ -1,0 +1,168 @@
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/IoError.h"
+#include "core/TextUtil.h"
+#include "platform/File.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+using platform::File;
+using platform::OpenMode;
+using test::TempDir;
+
+std::vector<std::string> namesOf(const std::vector<platform::FoundEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+TEST(Platform, MoveNeverReplacesAnExistingFile) {
+  TempDir dir;
+  dir.write("a.mp3", "first");
+  dir.write("b.mp3", "second");
+  EXPECT_FALSE(platform::MoveFileA(dir.file("a.mp3"), dir.file("b.mp3")));
+  EXPECT_EQ(dir.read("a.mp3"), "first");
+  EXPECT_EQ(dir.read("b.mp3"), "second");
+
+  EXPECT_TRUE(platform::MoveFileA(dir.file("a.mp3"), dir.file("c.mp3")));
+  EXPECT_FALSE(dir.exists("a.mp3"));
+  EXPECT_EQ(dir.read("c.mp3"), "first");
+  EXPECT_FALSE(platform::MoveFileA(dir.file("missing.mp3"), dir.file("d.mp3")));
+}
+
+TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
+  TempDir dir;
+  for (const char* name : {"b.mp3", "_b.mp3", "a.mp3", "B2.MP3", "c.txt", ".hidden.mp3",
+                           "x.mp3.bak", "A.mp3"})
+    dir.write(name, "x");
+  dir.makeFolder("folder.mp3");
+
+  const auto entries = platform::FindEntries(dir.file("*.mp3"));
+  // Letters compare as capitals, so "_" (0x5F) sorts after every letter; names equal
+  // as capitals keep the order of their bytes.
+  EXPECT_EQ(namesOf(entries), (std::vector<std::string>{".hidden.mp3", "A.mp3", "a.mp3",
+                                                        "b.mp3", "B2.MP3", "folder.mp3",
+                                                        "_b.mp3"}));
+  EXPECT_TRUE(entries[0].attributes & platform::FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(entries[5].attributes & platform::FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(entries[1].attributes & platform::FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_TRUE(platform::FindEntries(dir.file("nothing\\*.mp3")).empty());
+  EXPECT_EQ(namesOf(platform::FindEntries(dir.file("?.mp3"))),
+            (std::vector<std::string>{"A.mp3", "a.mp3", "b.mp3"}));
+}
+
+TEST(Platform, BackslashesResolveAsSeparators) {
+  TempDir dir;
+  dir.makeFolder("sub");
+  dir.write("sub/song.mp3", "bytes");
+  EXPECT_TRUE(DirectoryExists(dir.file("sub")));
+  EXPECT_TRUE(DirectoryExists(dir.file("sub\\")));
+  EXPECT_FALSE(DirectoryExists(dir.file("sub\\song.mp3")));
+  EXPECT_FALSE(DirectoryExists(""));
+  EXPECT_EQ(platform::FindEntries(dir.file("sub\\*.mp3")).size(), 1u);
+  EXPECT_NE(platform::GetFileAttributesA(dir.file("sub\\song.mp3")),
+            platform::INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
+  TempDir dir;
+  dir.write("locked.mp3", "keep");
+  ASSERT_EQ(::chmod(dir.native("locked.mp3").c_str(), 0444), 0);
+  EXPECT_TRUE(platform::GetFileAttributesA(dir.file("locked.mp3")) &
+              platform::FILE_ATTRIBUTE_READONLY);
+  for (OpenMode mode : {OpenMode::readWrite, OpenMode::create}) {
+    try {
+      File file(dir.file("locked.mp3"), mode);
+      FAIL() << "opened a read-only file for writing";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), EACCES);
+    }
+  }
+  EXPECT_NO_THROW(File(dir.file("locked.mp3"), OpenMode::read));
+  EXPECT_EQ(dir.read("locked.mp3"), "keep");
+
+  dir.makeFolder("closed");
+  ASSERT_EQ(::chmod(dir.native("closed").c_str(), 0555), 0);
+  EXPECT_THROW(File(dir.file("closed\\new.nfo"), OpenMode::create), IoError);
+  EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("closed\\quaverly.ini"), "x"), IoError);
+  EXPECT_FALSE(dir.exists("closed/new.nfo"));
+}
+
+TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
+  TempDir dir;
+  const std::string bytes("a\0b\r\n\x1a tail", 11);
+  dir.write("velvet.qvt", bytes);
+  ASSERT_TRUE(CopyFileOver(dir.file("velvet.qvt"), dir.file("tmp"), false));
+  EXPECT_EQ(dir.read("tmp"), bytes);
+  EXPECT_FALSE(CopyFileOver(dir.file("velvet.qvt"), dir.file("tmp"), true));
+  EXPECT_FALSE(CopyFileOver(dir.file("tmp"), dir.file("tmp"), false));
+  EXPECT_EQ(dir.read("tmp"), bytes);
+  ASSERT_EQ(::symlink(dir.native("tmp").c_str(), dir.native("alias").c_str()), 0);
+  EXPECT_FALSE(CopyFileOver(dir.file("alias"), dir.file("tmp"), false));
+  EXPECT_EQ(dir.read("tmp"), bytes);
+  EXPECT_FALSE(CopyFileOver(dir.file("missing.qvt"), dir.file("tmp"), false));
+}
+
+TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
+  TempDir dir;
+  dir.write("short.mp3", std::string(100, 'x'));
+  File file(dir.file("short.mp3"), OpenMode::readWrite);
+  EXPECT_EQ(file.size(), 100);
+  EXPECT_THROW(file.seek(file.size() - 128), IoError);
+  file.seek(90);
+  char block[128];
+  EXPECT_THROW(file.readExact(block, sizeof block), IoError);
+
+  File full("/dev/full", OpenMode::create);
+  try {
+    full.writeAll(std::string(128, 'x'));
+    FAIL() << "a write to a full disk succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), ENOSPC);
+  }
+  EXPECT_THROW(File(dir.file("missing.mp3"), OpenMode::read), IoError);
+  EXPECT_THROW(File(dir.path(), OpenMode::readWrite), IoError);
+}
+
+TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  dir.write("quaverly.ini", "old");
+  ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);
+  platform::ReplaceFileAtomically(dir.file("quaverly.ini"), "new");
+  EXPECT_EQ(dir.read("quaverly.ini"), "new");
+  struct stat info{};
+  ASSERT_EQ(::stat(dir.native("quaverly.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(platform::FindEntries(dir.file("*")).size(), 1u);
+}
+
+TEST(Platform, ProgramDirectoryFollowsTheProgramPath) {
+  platform::SetProgramPathForTesting("/opt/quaverly/bin/quaverly");
+  EXPECT_EQ(ProgramDirectory(), "/opt/quaverly/bin/");
+  platform::SetProgramPathForTesting("C:\\Tools\\quaverly.exe");
+  EXPECT_EQ(ProgramDirectory(), "C:\\Tools\\");
+  platform::SetProgramPathForTesting("");
+  EXPECT_EQ(ProgramDirectory().back(), '/');
+}
+
+TEST(Platform, MessageBoxWithoutHandlerAnswersNoToQuestions) {
+  platform::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(platform::MessageBoxA("Sure?", "Warning", platform::MB_YESNO), platform::IDNO);
+  EXPECT_EQ(platform::MessageBoxA("Done", "Quaverly", platform::MB_OK), platform::IDOK);
+}
+
+TEST(Platform, ErrorModeReturnsThePreviousMode) {
+  const unsigned before = platform::SetErrorMode(platform::SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(platform::SetErrorMode(before), platform::SEM_FAILCRITICALERRORS);
+}
+
+}  // namespace
+}  // namespace quaverly
