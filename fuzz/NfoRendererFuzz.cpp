@@ -1,0 +1,40 @@
+// Any bytes as an NFO template, rendered over a small track table.
+#include "FuzzSupport.h"
+#include "core/IoError.h"
+#include "core/ReleaseProject.h"
+#include "platform/Platform.h"
+#include "release/NfoRenderer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quaverly;
+  static const bool ready = [] {
+    platform::SetProgramPathForTesting(fuzz::scratchFolder() + "/quaverly");
+    return true;
+  }();
+  (void)ready;
+
+  fuzz::writeFile(fuzz::scratchFolder() + "/fuzz.qvt",
+                  std::string(reinterpret_cast<const char*>(data), size));
+  ReleaseProject project;
+  project.templateName = "fuzz.qvt";
+  project.sourceFolder = fuzz::scratchFolder();
+  project.tracks.setCount(2);
+  project.tracks.setRowCount(3);
+  for (int row = 1; row <= 2; ++row) {
+    project.tracks.cell(0, row) = "0" + std::to_string(row) + ".mp3";
+    project.tracks.cell(1, row) = "0" + std::to_string(row);
+    project.tracks.cell(2, row) = "Artist %TRACK%";
+    project.tracks.cell(3, row) = "Title %RELNOTES%";
+  }
+  project.nfo.releaseName = "%TRACK% %RELNOTES% %TRACKNAME%";
+  size_t statusChanges = 0;
+  project.onStatusChanged = [&] { ++statusChanges; };
+  try {
+    render(project);
+  } catch (const IoError&) {
+  }
+  // Each body line gives one status change, and there are never more body lines than
+  // bytes in the template, plus the empty line after a final marker.
+  if (statusChanges > size + 1) fuzz::invariantBroken("more status lines than body lines");
+  return 0;
+}
