@@ -20,14 +20,18 @@ public:
   std::string& cell(int column, int row);  // row 0 is the heading row
   const std::string& cell(int column, int row) const;
   TrackRow row(int i) const;  // 1 <= i <= count()
+  // The same row without copying it, for the operations that read every row.
+  const TrackRow& rowAt(int i) const { return rows_[static_cast<size_t>(i)]; }
 
-  // Used by prepare: sets the rows in use and the rows shown.
+  // Used by prepare: sets the rows in use and the rows shown. Rows that are no longer
+  // shown keep their cells, so a remix typed into a row outlives a shorter listing.
   void setCount(int count);
   void setRowCount(int rowCount);
 
 private:
   int count_ = 0;
-  std::vector<TrackRow> rows_;  // rows_[0] is the heading row
+  int rowCount_ = 0;
+  std::vector<TrackRow> rows_;  // rows_[0] is the heading row; never fewer than rowCount_
 };
 
 void prepare(ReleaseProject& project);
