@@ -1,0 +1,330 @@
+#include "release/NfoRenderer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/IoError.h"
+#include "core/ReleaseProject.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+using test::TempDir;
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+void setRows(TrackTable& tracks, const std::vector<TrackRow>& rows) {
+  const int count = static_cast<int>(rows.size());
+  tracks.setRowCount(count + 1);
+  for (int r = 1; r <= count; ++r) {
+    const TrackRow& row = rows[static_cast<size_t>(r - 1)];
+    tracks.cell(0, r) = row.oldName;
+    tracks.cell(1, r) = row.number;
+    tracks.cell(2, r) = row.artist;
+    tracks.cell(3, r) = row.title;
+    tracks.cell(4, r) = row.remix;
+  }
+  tracks.setCount(count);
+}
+
+// The program directory and the source folder are temporary folders; the template
+// lives beside the "program".
+class NfoRendererTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::SetProgramPathForTesting(program.file("quaverly"));
+    project.sourceFolder = music.path();
+    project.templateName = "t.qvt";
+    project.onStatusChanged = [this] { statuses.push_back(project.statusText); };
+  }
+  void TearDown() override { platform::SetProgramPathForTesting(""); }
+
+  void writeTemplate(const std::string& bytes, const std::string& name = "t.qvt") {
+    program.write(name, bytes);
+  }
+
+  IoError renderFailure() {
+    try {
+      render(project);
+    } catch (const IoError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "render did not fail";
+    return IoError(0, "");
+  }
+
+  TempDir program, music;
+  ReleaseProject project;
+  std::vector<std::string> statuses;
+};
+
+TEST_F(NfoRendererTest, WorkedExampleComesOutByteForByte) {
+  const std::string templateBytes = crlfLines({
+      "; sample template",
+      "[config]",
+      "output=release.nfo",
+      "relname=30",
+      "SUPPLIER=11",
+      "GENRE=8",
+      "trackname=34",
+      "relnotes=38",
+      "%NFOSTART%",
+      ".----------------------------------------.",
+      "| %RELNAME%         |",
+      "| Supplier: %SUPPLIER%  Genre: %GENRE% |",
+      "|----------------------------------------|",
+      "| %TRACK%. %TRACKNAME% |",
+      "|----------------------------------------|",
+      "| %RELNOTES% |",
+      "'----------------------------------------'",
+  });
+  writeTemplate(templateBytes);
+  project.nfo.releaseName = "Some Artist - Some Title";
+  project.nfo.supplier = "A Friend";
+  project.nfo.genre = "Dance";
+  project.nfo.releaseNotes = {"Enjoy this release!", "", "Thanks to all."};
+  setRows(project.tracks, {{"a.mp3", "01", "Some Artist", "Song", ""},
+                           {"b.mp3", "02", "Other Artist", "Another Song", "Club Mix"},
+                           {"c.mp3", "10", "Some Artist", "Last Song", ""}});
+
+  render(project);
+
+  EXPECT_EQ(music.read("release.nfo"), crlfLines({
+                                           ".----------------------------------------.",
+                                           "|     Some Artist - Some Title           |",
+                                           "| Supplier: A Friend     Genre: Dance    |",
+                                           "|----------------------------------------|",
+                                           "| o1. Some Artist - Song                 |",
+                                           "| o2. Other Artist - Another Song (Club  |",
+                                           "| 1o. Some Artist - Last Song            |",
+                                           "|----------------------------------------|",
+                                           "| Enjoy this release!                    |",
+                                           "|                                        |",
+                                           "| Thanks to all.                         |",
+                                           "'----------------------------------------'",
+                                       }));
+  std::vector<std::string> expected;
+  for (int line = 1; line <= 8; ++line) expected.push_back("Writing NFO. Line " + std::to_string(line));
+  EXPECT_EQ(statuses, expected);
+  EXPECT_EQ(program.read("tmp"), templateBytes);
+}
+
+// Each case is a whole template (header and body) and the NFO file it gives over three
+// rows and two note lines.
+TEST_F(NfoRendererTest, TemplateRulesAndEdgeCases) {
+  struct Case {
+    const char* what;
+    std::string templateBytes;
+    std::vector<TrackRow> rows;
+    std::string expected;
+  };
+  const std::vector<TrackRow> rows = {{"a.mp3", "01", "A", "One", ""},
+                                      {"b.mp3", "10", "B", "Two", " "},
+                                      {"c.mp3", "100", "C", "Three", "Mix"}};
+  const Case cases[] = {
+      {"small-letter marker counts, one with a trailing blank does not",
+       "%NFOSTART% \r\nnot body\r\n%nfoStart%\r\nbody\r\n", rows, "body\r\n"},
+      {"zeros of the number become o; empty and one-blank remix differ",
+       "[config]\r\ntrackname=12\r\n%NFOSTART%\r\n[%TRACK%|%TRACKNAME%]\r\n", rows,
+       crlfLines({"[o1|A - One     ]", "[1o|B - Two ( ) ]", "[1oo|C - Three (M]"})},
+      {"no rows: a track line gives nothing",
+       "%NFOSTART%\r\nabove\r\n%TRACK% %TRACKNAME%\r\nbelow\r\n", {}, "above\r\nbelow\r\n"},
+      {"track and notes placeholders stay where they are not the line's kind",
+       "[config]\r\ntrackname=3\r\nrelnotes=4\r\n%NFOSTART%\r\n%TRACKNAME% alone\r\n"
+       "%TRACK% %RELNOTES%\r\n%relname%\r\n",
+       {rows[0]}, crlfLines({"%TRACKNAME% alone", "o1 %RELNOTES%", "%relname%"})},
+      {"hexadecimal width", "[config]\r\nrelname=0x1E\r\n%NFOSTART%\r\n<%RELNAME%>\r\n", rows,
+       "<         Artist - Title       >\r\n"},
+      {"a body line inside [config] is a setting",
+       "[config]\r\n%NFOSTART%\r\nrelname=10\r\n<%RELNAME%>\r\n", rows,
+       "relname=10\r\n< Artist - >\r\n"},
+      {"a release name as long as its width loses its last character",
+       "[config]\r\nrelname=14\r\n%NFOSTART%\r\n<%RELNAME%>\r\n", rows,
+       "< Artist - Titl>\r\n"},
+      {"Ctrl-Z ends the text", "%NFOSTART%\r\nkept\r\ncut\x1a off\r\nnever\r\n", rows,
+       "kept\r\ncut\r\n"},
+      {"a lone LF is part of the line; CR alone ends it",
+       "%NFOSTART%\ra\nb\rc\r\n", rows, "a\nb\r\nc\r\n"},
+      {"a marker as the last line gives one empty line", "x\r\n%NFOSTART%", rows, "\r\n"},
+      {"no settings: header values vanish, track names are 60 wide, notes 70",
+       "%NFOSTART%\r\n<%RELNAME%%SUPPLIER%%RIPPER%%PACKAGER%%GENRE%%RELDATE%%FORMAT%>\r\n"
+       "%TRACKNAME%|%TRACK%\r\n%RELNOTES%|\r\n",
+       {rows[0]},
+       "<>\r\nA - One" + std::string(53, ' ') + "|o1\r\n" + "Enjoy this great release!" +
+           std::string(45, ' ') + "|\r\n" + std::string(70, ' ') + "|\r\n" +
+           "Made with Quaverly by tallow_k !" + std::string(38, ' ') + "|\r\n"},
+      {"a value is searched by later replacements; a header value can make a track line",
+       "[config]\r\nSUPPLIER=7\r\nGENRE=5\r\nRIPPER=7\r\n%NFOSTART%\r\n%SUPPLIER%\r\n"
+       "%RIPPER%|\r\n",
+       {rows[0], rows[1]}, "Dance\r\no1|\r\n1o|\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeTemplate(c.templateBytes);
+    setRows(project.tracks, c.rows);
+    project.nfo = NfoDetails{};
+    project.nfo.supplier = "%GENRE%";
+    project.nfo.ripper = "%TRACK%";
+    statuses.clear();
+    render(project);
+    EXPECT_EQ(music.read("release.nfo"), c.expected);
+  }
+}
+
+TEST_F(NfoRendererTest, NotesLinesOnePerNoteAndNoneWithoutNotes) {
+  writeTemplate("[config]\r\nrelnotes=6\r\n%NFOSTART%\r\n[%RELNOTES%]\r\nend\r\n");
+  project.nfo.releaseNotes = {"", "short", "much too long"};
+  render(project);
+  EXPECT_EQ(music.read("release.nfo"), crlfLines({"[      ]", "[short ]", "[much t]", "end"}));
+  EXPECT_EQ(statuses.back(), "Writing NFO. Line 2");  // body lines, not lines written
+
+  project.nfo.releaseNotes.clear();
+  render(project);
+  EXPECT_EQ(music.read("release.nfo"), "end\r\n");
+}
+
+// The settings come from the template even when the scratch copy cannot be written
+// and holds another template's settings.
+TEST_F(NfoRendererTest, SettingsComeFromTheTemplateNotFromAStaleScratchCopy) {
+  program.write("tmp", "[config]\r\noutput=stale.nfo\r\nrelname=3\r\n%NFOSTART%\r\n");
+  std::filesystem::permissions(program.native("tmp"), std::filesystem::perms::owner_read);
+  writeTemplate("[config]\r\noutput=fresh.nfo\r\nrelname=8\r\n%NFOSTART%\r\n%RELNAME%\r\n");
+  project.nfo.releaseName = "Name";
+
+  render(project);
+
+  EXPECT_EQ(music.read("fresh.nfo"), "   Name \r\n");
+  EXPECT_FALSE(music.exists("stale.nfo"));
+  EXPECT_EQ(program.read("tmp"), "[config]\r\noutput=stale.nfo\r\nrelname=3\r\n%NFOSTART%\r\n");
+}
+
+TEST_F(NfoRendererTest, ScratchCopyHoldsTheLastTemplateRendered) {
+  writeTemplate("%NFOSTART%\r\nfirst\r\n", "one.qvt");
+  writeTemplate("%NFOSTART%\r\nsecond\r\n", "two.qvt");
+  project.templateName = "one.qvt";
+  render(project);
+  project.templateName = "two.qvt";
+  render(project);
+  EXPECT_EQ(program.read("tmp"), "%NFOSTART%\r\nsecond\r\n");
+  EXPECT_EQ(music.read("release.nfo"), "second\r\n");
+}
+
+TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCreated) {
+  music.makeFolder("sub");
+  const std::string names[] = {"..\\escape.nfo", "sub/x.nfo", "sub\\x.nfo", "c:x.nfo", ".",
+                               "..", ""};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    writeTemplate("[config]\r\noutput=" + name + "\r\n%NFOSTART%\r\nbody\r\n");
+    const IoError error = renderFailure();
+    EXPECT_EQ(error.code(), 123);
+    EXPECT_EQ(std::string(error.what()), "Invalid NFO file name in template: " + name);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(music.path()).parent_path() /
+                                       "escape.nfo"));
+  EXPECT_TRUE(std::filesystem::is_empty(music.native("sub")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(music.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAfterCreatingAnEmptyNfo) {
+  for (const char* bytes : {"[config]\r\nrelname=5\r\nno marker here\r\n",
+                                  "%NFOSTART% \r\n", ""}) {
+    SCOPED_TRACE(bytes);
+    music.write("release.nfo", "old contents");
+    writeTemplate(bytes);
+    const IoError error = renderFailure();
+    EXPECT_EQ(error.code(), 38);
+    EXPECT_EQ(std::string(error.what()), "No %NFOSTART% line in template t.qvt");
+    EXPECT_EQ(music.read("release.nfo"), "");
+    EXPECT_TRUE(statuses.empty());
+  }
+}
+
+TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
+  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_FALSE(music.exists("release.nfo"));
+  EXPECT_FALSE(program.exists("tmp"));
+
+  writeTemplate("%NFOSTART%\r\n");
+  project.sourceFolder = music.file("missing");
+  EXPECT_EQ(renderFailure().code(), ENOENT);
+}
+
+// Every shipped template, filled with values at their typing limits, keeps its frame:
+// all lines of the NFO file have one width within 80 columns, and no value is cut.
+TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
+  const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
+  ASSERT_NE(folder, nullptr);
+  project.nfo.releaseName = std::string(35, 'N') + std::string(35, 'n');
+  project.nfo.supplier = "Supplier-14-ch";
+  project.nfo.ripper = "Ripper-14-chr.";
+  project.nfo.packager = "Packager-14-c.";
+  project.nfo.genre = "Genre-11-ch";
+  project.nfo.releaseDate = "o2-NOV-1998";
+  project.nfo.format = "Format-11-c";
+  project.nfo.releaseNotes = {"A short note.", "", std::string(80, 'w')};
+  std::vector<TrackRow> rows;
+  for (const char* number : {"01", "02", "10", "99"})
+    rows.push_back({"x.mp3", number, std::string(40, 'a'), std::string(40, 't'), "Remix"});
+  setRows(project.tracks, rows);
+
+  const std::string placeholders[] = {"%RELNAME%", "%SUPPLIER%", "%RIPPER%",  "%PACKAGER%",
+                                      "%GENRE%",   "%RELDATE%",  "%FORMAT%",  "%TRACK%",
+                                      "%TRACKNAME%", "%RELNOTES%"};
+  int rendered = 0;
+  bool velvetShipped = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".qvt") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    velvetShipped = velvetShipped || name == "velvet.qvt";
+    std::filesystem::copy_file(entry.path(), program.native(name));
+    const std::string templateBytes = program.read(name);
+    for (const std::string& placeholder : placeholders)
+      EXPECT_NE(templateBytes.find(placeholder), std::string::npos) << placeholder;
+
+    project.templateName = name;
+    render(project);
+    ++rendered;
+
+    const std::string nfo = music.read("release.nfo");
+    ASSERT_GE(nfo.size(), 2u);
+    ASSERT_EQ(nfo.substr(nfo.size() - 2), "\r\n");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < nfo.size();) {
+      const size_t end = nfo.find("\r\n", start);
+      lines.push_back(nfo.substr(start, end - start));
+      start = end + 2;
+    }
+    const size_t width = lines.front().size();
+    EXPECT_LE(width, 80u);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.size(), width) << line;
+      for (const char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
+    }
+    for (const std::string& value :
+         {project.nfo.releaseName, project.nfo.supplier, project.nfo.ripper,
+          project.nfo.packager, project.nfo.genre, project.nfo.releaseDate, project.nfo.format,
+          std::string("A short note."), std::string("o1"), std::string("99")})
+      EXPECT_NE(nfo.find(value), std::string::npos) << value;
+    music.write("release.nfo", "");
+  }
+  EXPECT_TRUE(velvetShipped);
+  EXPECT_GE(rendered, 3);
+}
+
+}  // namespace
+}  // namespace quaverly
