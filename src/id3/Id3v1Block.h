@@ -39,7 +39,7 @@ struct Fields {
 Fields parse(const Block& block);
 
 // Spaces everywhere a value does not reach; no zero byte is ever written. Values
-// longer than their field are cut to it.
+// longer than their field are cut to it, and the marker is always "TAG".
 Block build(const Fields& fields);
 
 }  // namespace quaverly::id3v1
