@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/IoError.h"
@@ -235,17 +236,24 @@ TEST_F(ProfileFileTest, WritingTheValueAlreadyHeldLeavesTheFileAlone) {
 
 TEST_F(ProfileFileTest, AFailedWriteNamesTheFileAndLeavesItWhole) {
   const std::string before = "[options]\r\nc0=1\r\n";
-  given(before);
-  ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0444), 0);
-  try {
-    profile.writeString("options", "c0", "0");
-    FAIL() << "a read-only file was written";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), EACCES);
-    EXPECT_EQ(std::string(error.what()), "Cannot write the settings file " +
-                                             dir.native("quaverly.ini") + ": Permission denied");
+  for (const bool readOnlyFolder : {false, true}) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ::chmod(dir.native("quaverly.ini").c_str(), 0644);
+    given(before);
+    ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), readOnlyFolder ? 0644 : 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), readOnlyFolder ? 0555 : 0755), 0);
+    try {
+      profile.writeString("options", "c0", "0");
+      ADD_FAILURE() << "the write went through, read-only folder: " << readOnlyFolder;
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), EACCES);
+      EXPECT_EQ(std::string(error.what()), "Cannot write the settings file " +
+                                               dir.native("quaverly.ini") + ": Permission denied");
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "nothing but the settings file may be left";
   }
-  EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(ProfileFileTest, SurvivesFilesOfAnyShape) {
