@@ -1,0 +1,59 @@
+#include "release/NfoDetails.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace quaverly {
+namespace {
+
+TEST(NfoDetails, StampsTheReleaseDate) {
+  struct Case {
+    std::string date, stamp;
+  };
+  const Case cases[] = {
+      {"02.11.98", "o2-NOV-1998"},
+      {"10.01.99", "1o-JAN-1999"},  // every zero of the day, the second one too
+      {"30.12.98", "3o-DEC-1998"},
+      {"05.03.00", "o5-MAR-2000"},  // zeros outside the day stay
+      {"10.10.00", "1o-OCT-2000"},
+      {"22.12.26", "22-DEC-2026"},
+      {"31.12.68", "31-DEC-2068"},  // the two-digit window: 69 to 99 are 19xx
+      {"01.01.69", "o1-JAN-1969"},
+      {"02.11.1998", "o2-NOV-1998"},
+      {"02.11.2026", "o2-NOV-2026"},
+      {"02-11-98 extra", "o2-NOV-1998"},  // the separators are never looked at
+      {"11/2/98", "11-8"},                // month first without zeros: no month, one year digit
+      {"12/22/25", "12-25"},              // month first with zeros
+      {"02.11.9x", "o2-NOV-9x"},          // a year that is not digits stays as it is
+      {"02.13.98", "o2-1998"},
+      {"00", "oo-"},
+      {"7", "7-"},
+      {"", "-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReleaseDateStamp(c.date), c.stamp) << c.date;
+}
+
+TEST(NfoDetails, CreationStampsTodayAndKeepsTheOtherValues) {
+  const std::string before = ReleaseDateStamp(platform::TodayShortDate());
+  const NfoDetails details = createNfoDetails();
+  const std::string after = ReleaseDateStamp(platform::TodayShortDate());
+  EXPECT_TRUE(details.releaseDate == before || details.releaseDate == after)
+      << details.releaseDate;  // either side of midnight
+  EXPECT_FALSE(details.releaseDate.empty());
+
+  EXPECT_EQ(details.releaseName, "Artist - Title");
+  EXPECT_EQ(details.supplier, "may be you     ");  // 15 characters, one past the typing limit
+  EXPECT_EQ(details.ripper, "can be you");
+  EXPECT_EQ(details.packager, "must be you");
+  EXPECT_EQ(details.genre, "Dance");
+  EXPECT_EQ(details.format, "MP3 128kb");
+  EXPECT_EQ(details.releaseNotes, (std::vector<std::string>{"Enjoy this great release!", "",
+                                                            "Made with Quaverly by tallow_k !"}));
+}
+
+}  // namespace
+}  // namespace quaverly
