@@ -87,8 +87,8 @@ const std::string& buildName(const NamingOptions& options, const TrackRow& row) 
 
   // In this order, so that a cell holding a later placeholder gets it replaced too.
   const std::pair<std::string_view, const std::string&> placeholders[] = {
-      {"%track%", row.number},  {"%artist%", row.artist},       {"%title%", row.title},
-      {"%remix%", row.remix},   {"%groupid%", options.groupId},
+      {"%track%", row.number}, {"%artist%", row.artist},       {"%title%", row.title},
+      {"%remix%", row.remix},  {"%groupid%", options.groupId},
   };
   for (const auto& [placeholder, value] : placeholders)
     if (replaceInto(text, placeholder, value, spare)) std::swap(text, spare);

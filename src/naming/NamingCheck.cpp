@@ -17,7 +17,9 @@ constexpr size_t tagTextWidth = 30;  // artist, title, album (the remix) and com
 constexpr size_t tagYearWidth = 4;
 constexpr size_t longestFileName = 255;
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
 
 // Why Windows cannot hold `name` as a file name, or the empty text when it can.
 std::string invalidNameReason(const std::string& name) {
@@ -104,13 +106,12 @@ std::vector<NamingFinding> checkNames(const ReleaseProject& project) {
                             "Row " + std::to_string(taken->second) + " is renamed to " + name +
                                 " first; this file would keep its old name."});
       } else {
-        findings.push_back({r, Kind::nameTaken,
-                            "Another file already has the name " + name +
-                                "; this file would keep its old name."});
+        findings.push_back(
+            {r, Kind::nameTaken,
+             "Another file already has the name " + name + "; this file would keep its old name."});
       }
     }
-    if (!oldPresent)
-      findings.push_back({r, Kind::oldNameMissing, missingMessage(row.oldName)});
+    if (!oldPresent) findings.push_back({r, Kind::oldNameMissing, missingMessage(row.oldName)});
     if (!invalid.empty()) findings.push_back({r, Kind::nameInvalid, invalid});
     if (project.writeId3) {
       std::string cut = tagCutMessage(project, row);

@@ -11,9 +11,8 @@ namespace {
 constexpr int emptyDataRows = 13;
 
 // The columns left to right, as fields of a row.
-constexpr std::string TrackRow::* columnField[TrackTable::columns] = {
-    &TrackRow::oldName, &TrackRow::number, &TrackRow::artist, &TrackRow::title,
-    &TrackRow::remix};
+constexpr std::string TrackRow::*columnField[TrackTable::columns] = {
+    &TrackRow::oldName, &TrackRow::number, &TrackRow::artist, &TrackRow::title, &TrackRow::remix};
 
 // Deliberately not a pad to two digits: every length other than two gets one "0" in
 // front, so 100 becomes "0100".
@@ -30,9 +29,13 @@ TrackTable::TrackTable() : rows_(1 + emptyDataRows) {
   rowCount_ = 1 + emptyDataRows;
 }
 
-int TrackTable::count() const { return count_; }
+int TrackTable::count() const {
+  return count_;
+}
 
-int TrackTable::rowCount() const { return rowCount_; }
+int TrackTable::rowCount() const {
+  return rowCount_;
+}
 
 std::string& TrackTable::cell(int column, int row) {
   return rows_[static_cast<size_t>(row)].*columnField[column];
@@ -42,9 +45,13 @@ const std::string& TrackTable::cell(int column, int row) const {
   return rows_[static_cast<size_t>(row)].*columnField[column];
 }
 
-TrackRow TrackTable::row(int i) const { return rows_[static_cast<size_t>(i)]; }
+TrackRow TrackTable::row(int i) const {
+  return rows_[static_cast<size_t>(i)];
+}
 
-void TrackTable::setCount(int count) { count_ = count; }
+void TrackTable::setCount(int count) {
+  count_ = count;
+}
 
 void TrackTable::setRowCount(int rowCount) {
   if (static_cast<size_t>(rowCount) > rows_.size()) rows_.resize(static_cast<size_t>(rowCount));

@@ -13,10 +13,10 @@ struct TrackRow {
 // The grid of text cells: heading row 0 and data rows 1 to count().
 class TrackTable {
 public:
-  static constexpr int columns = 5;  // Old File, #, Artist, Title, Remix
-  TrackTable();                      // heading row filled, 13 empty data rows
-  int count() const;                 // data rows in use, 0 before Prepare
-  int rowCount() const;              // rows shown, heading row included
+  static constexpr int columns = 5;        // Old File, #, Artist, Title, Remix
+  TrackTable();                            // heading row filled, 13 empty data rows
+  int count() const;                       // data rows in use, 0 before Prepare
+  int rowCount() const;                    // rows shown, heading row included
   std::string& cell(int column, int row);  // row 0 is the heading row
   const std::string& cell(int column, int row) const;
   TrackRow row(int i) const;  // 1 <= i <= count()

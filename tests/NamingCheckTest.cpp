@@ -1,0 +1,264 @@
+#include "naming/NamingCheck.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ReleaseProject.h"
+#include "core/TextUtil.h"
+#include "naming/FileNaming.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+using test::TempDir;
+using Kind = NamingFinding::Kind;
+
+// A project over `dir` whose new names are the title cells exactly as typed, unless a
+// test sets the naming options itself.
+ReleaseProject projectOver(const TempDir& dir, const std::vector<TrackRow>& rows) {
+  ReleaseProject project;
+  project.sourceFolder = dir.path();
+  project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+  const int count = static_cast<int>(rows.size());
+  project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
+  for (int i = 1; i <= count; ++i) {
+    const TrackRow& row = rows[static_cast<size_t>(i - 1)];
+    const std::string* cells[] = {&row.oldName, &row.number, &row.artist, &row.title, &row.remix};
+    for (int column = 0; column < TrackTable::columns; ++column)
+      project.tracks.cell(column, i) = *cells[column];
+  }
+  project.tracks.setCount(count);
+  return project;
+}
+
+TrackRow renaming(std::string oldName, std::string newName) {
+  return {std::move(oldName), "01", "Artist", std::move(newName), ""};
+}
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+    case Kind::nameTaken: return "nameTaken";
+    case Kind::oldNameMissing: return "oldNameMissing";
+    case Kind::nameInvalid: return "nameInvalid";
+    case Kind::tagValueCut: return "tagValueCut";
+  }
+  return "?";
+}
+
+// "row kind" per finding, so that a failure shows the whole list.
+std::vector<std::string> summary(const std::vector<NamingFinding>& findings) {
+  std::vector<std::string> lines;
+  for (const NamingFinding& finding : findings)
+    lines.push_back(std::to_string(finding.row) + " " + kindName(finding.kind));
+  return lines;
+}
+
+// Renames every row through the platform, in table order as the run does, and gives the
+// rows whose file did not end up under its new name.
+std::vector<int> rowsLeftBehind(const ReleaseProject& project) {
+  const std::string folder = AddTrailingBackslash(project.sourceFolder);
+  std::vector<int> rows;
+  for (int r = 1; r <= project.tracks.count(); ++r) {
+    const TrackRow row = project.tracks.row(r);
+    const std::string name = newName(project.naming, row);
+    if (!platform::MoveFileA(folder + row.oldName, folder + name) && name != row.oldName)
+      rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(NamingCheck, ACleanFolderHasNoFindings) {
+  TempDir dir;
+  for (const char* name : {"b.mp3", "a.mp3", "c.mp3"}) dir.write(name, "");
+  ReleaseProject project;
+  project.sourceFolder = dir.path();
+  project.naming.groupId = "kv98";
+  prepare(project);
+  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{});
+
+  // A file that already has its new name keeps it; that is no failure.
+  project = projectOver(dir, {renaming("a.mp3", "a.mp3")});
+  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{});
+}
+
+TEST(NamingCheck, NamesThatCollideOnlyAfterTheCleanUpRules) {
+  TempDir dir;
+  for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "taken_name.mp3"})
+    dir.write(name, "");
+  ReleaseProject project =
+      projectOver(dir, {renaming("1.mp3", "Big Beat"), renaming("2.mp3", "BIG_BEAT"),
+                        renaming("3.mp3", "Taken Name"), renaming("4.mp3", "Other")});
+  project.naming = NamingOptions{};
+  project.naming.namePattern = "%title%.mp3";
+
+  const std::vector<NamingFinding> findings = checkNames(project);
+  EXPECT_EQ(summary(findings), (std::vector<std::string>{"2 nameTaken", "3 nameTaken"}));
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].message,
+            "Row 1 is renamed to big_beat.mp3 first; this file would keep "
+            "its old name.");
+  EXPECT_EQ(findings[1].message,
+            "Another file already has the name taken_name.mp3; this file would keep its old "
+            "name.");
+  EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{2, 3}));
+}
+
+TEST(NamingCheck, ANameFreedByAnEarlierRowIsFreeAndOneFreedLaterIsNot) {
+  TempDir dir;
+  for (const char* name : {"a.mp3", "b.mp3", "x.mp3", "y.mp3"}) dir.write(name, "");
+  // Row 1 frees a.mp3 before row 2 wants it; y.mp3 is still there when row 3 wants it,
+  // since row 4 renames it away only afterwards.
+  const ReleaseProject project =
+      projectOver(dir, {renaming("a.mp3", "c.mp3"), renaming("b.mp3", "a.mp3"),
+                        renaming("x.mp3", "y.mp3"), renaming("y.mp3", "z.mp3")});
+  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{"3 nameTaken"});
+  EXPECT_EQ(rowsLeftBehind(project), std::vector<int>{3});
+}
+
+TEST(NamingCheck, AnOldNameThatIsNotInTheFolder) {
+  TempDir dir;
+  dir.write("a.mp3", "");
+  dir.write("b.mp3", "");
+  ReleaseProject project = projectOver(
+      dir, {renaming("gone.mp3", "g.mp3"), renaming("", "e.mp3"), renaming("a.mp3", "c.mp3"),
+            renaming("a.mp3", "d.mp3"), renaming("B.MP3", "f.mp3")});
+  // Row 4 names the file that row 3 has renamed; "B.MP3" is not "b.mp3" to the rename.
+  EXPECT_EQ(summary(checkNames(project)),
+            (std::vector<std::string>{"1 oldNameMissing", "2 oldNameMissing", "4 oldNameMissing",
+                                      "5 oldNameMissing"}));
+  EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{1, 2, 4, 5}));
+
+  project.sourceFolder = dir.file("missing");
+  EXPECT_EQ(checkNames(project).size(), 5u);
+}
+
+TEST(NamingCheck, NamesThatWindowsCannotHold) {
+  const std::string invalid[] = {"",
+                                 "a/b.mp3",
+                                 "a\\b.mp3",
+                                 "a<b",
+                                 "a>b",
+                                 "a:b",
+                                 "a\"b",
+                                 "a|b",
+                                 "a?b",
+                                 "a*b",
+                                 std::string("a\0b", 3),
+                                 "a\x01",
+                                 "a\x1F",
+                                 "a.",
+                                 "a ",
+                                 "..",
+                                 std::string(256, 'x')};
+  const std::string valid[] = {"a.mp3",
+                               " a.mp3",
+                               "a.b.c",
+                               "\xE9t\xE9.mp3",
+                               "a\x7F",
+                               "a[1]{2}+,;=!.mp3",
+                               std::string(255, 'x')};
+  TempDir dir;
+  std::vector<TrackRow> rows;
+  for (const std::string& name : invalid)
+    rows.push_back(renaming("f" + std::to_string(rows.size()), name));
+  const size_t invalidRows = rows.size();
+  for (const std::string& name : valid)
+    rows.push_back(renaming("f" + std::to_string(rows.size()), name));
+  for (const TrackRow& row : rows) dir.write(row.oldName, "");
+
+  ReleaseProject project = projectOver(dir, rows);
+  project.writeId3 = false;  // the long names are titles, which the tag would cut
+  const std::vector<NamingFinding> findings = checkNames(project);
+  ASSERT_EQ(findings.size(), invalidRows) << testing::PrintToString(summary(findings));
+  for (size_t i = 0; i < invalidRows; ++i) {
+    EXPECT_EQ(findings[i].row, static_cast<int>(i + 1));
+    EXPECT_EQ(findings[i].kind, Kind::nameInvalid) << findings[i].message;
+  }
+  EXPECT_EQ(findings[0].message, "The new name is empty.");
+  EXPECT_EQ(findings[5].message,
+            "The new name \"a:b\" holds the character :, which Windows does not allow.");
+  EXPECT_EQ(findings[14].message,
+            "The new name \"a \" ends with a blank, which Windows does not allow.");
+}
+
+TEST(NamingCheck, TagValuesThatSaveWouldCut) {
+  TempDir dir;
+  const std::string thirty(30, 'x'), thirtyOne(31, 'x');
+  const std::vector<TrackRow> rows = {
+      {"1.mp3", "01", thirty, thirty, thirty},
+      {"2.mp3", "02", thirtyOne, "t", ""},
+      {"3.mp3", "03", "a", thirtyOne, ""},
+      {"4.mp3", "04", thirtyOne, thirtyOne, thirtyOne},
+  };
+  for (const TrackRow& row : rows) dir.write(row.oldName, "");
+  ReleaseProject project = projectOver(dir, rows);
+  project.naming.namePattern = "%track%.mp3";
+  const std::vector<NamingFinding> findings = checkNames(project);
+  EXPECT_EQ(summary(findings),
+            (std::vector<std::string>{"2 tagValueCut", "3 tagValueCut", "4 tagValueCut"}));
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].message, "The tag would cut the artist to 30 characters.");
+  EXPECT_EQ(findings[2].message,
+            "The tag would cut the artist, the title and the remix to 30 characters.");
+
+  // The comment and the year are the same for every row.
+  project.id3Comment = thirtyOne;
+  project.id3Year = "19989";
+  const std::vector<NamingFinding> everyRow = checkNames(project);
+  ASSERT_EQ(everyRow.size(), 4u);
+  EXPECT_EQ(everyRow[0].message,
+            "The tag would cut the comment to 30 characters and the year to 4 characters.");
+  project.id3Comment = thirty;
+  project.id3Year = "1998";
+  EXPECT_EQ(summary(checkNames(project)).size(), 3u);
+
+  project.writeId3 = false;
+  project.id3Year = "19989";
+  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{});
+}
+
+TEST(NamingCheck, OneFindingPerRowAndKindOrderedByRowThenKind) {
+  TempDir dir;
+  dir.write("a.mp3", "");
+  dir.write("b.mp3", "");
+  ReleaseProject project = projectOver(
+      dir, {renaming("b.mp3", "a.mp3"), renaming("gone.mp3", "bad?"), renaming("a.mp3", "c.mp3")});
+  project.tracks.cell(2, 2) = std::string(40, 'x');
+  project.tracks.cell(4, 2) = std::string(40, 'x');
+  project.id3Year = "12345";
+  project.createPlaylist = true;
+  project.playlistName = "c.mp3";  // the run creates it before the first rename
+  EXPECT_EQ(
+      summary(checkNames(project)),
+      (std::vector<std::string>{"1 nameTaken", "1 tagValueCut", "2 oldNameMissing", "2 nameInvalid",
+                                "2 tagValueCut", "3 nameTaken", "3 tagValueCut"}));
+}
+
+TEST(NamingCheck, TenThousandRows) {
+  TempDir dir;
+  for (int i = 0; i < 10000; ++i) dir.write("track" + std::to_string(100000 + i) + ".mp3", "");
+  ReleaseProject project;
+  project.sourceFolder = dir.path();
+  project.naming.groupId = "kv98";
+  prepare(project);
+  ASSERT_EQ(project.tracks.count(), 10000);
+  EXPECT_EQ(project.tracks.row(10000).number, "010000");
+  EXPECT_EQ(project.tracks.row(10000).oldName, "track109999.mp3");
+  EXPECT_TRUE(checkNames(project).empty());
+
+  // Every row numbered alike: the first takes the name and all the others are refused.
+  for (int i = 1; i <= 10000; ++i) project.tracks.cell(1, i) = "01";
+  project.tracks.cell(0, 5000) = "gone.mp3";
+  const std::vector<NamingFinding> findings = checkNames(project);
+  ASSERT_EQ(findings.size(), 9999u);
+  EXPECT_EQ(findings.front().row, 2);
+  EXPECT_EQ(findings.front().kind, Kind::nameTaken);
+  EXPECT_EQ(findings[4998].row, 5000);
+  EXPECT_EQ(findings[4998].kind, Kind::oldNameMissing);
+  EXPECT_EQ(findings.back().row, 10000);
+  EXPECT_EQ(findings.back().kind, Kind::nameTaken);
+}
+
+}  // namespace
+}  // namespace quaverly
