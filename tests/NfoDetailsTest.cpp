@@ -27,7 +27,7 @@ TEST(NfoDetails, StampsTheReleaseDate) {
       {"02.11.2026", "o2-NOV-2026"},
       {"02-11-98 extra", "o2-NOV-1998"},  // the separators are never looked at
       {"11/2/98", "11-8"},                // month first without zeros: no month, one year digit
-      {"12/22/25", "12-25"},              // month first with zeros
+      {"12/22/25", "12-2025"},            // month first: the day is 12, "22" is no month
       {"02.11.9x", "o2-NOV-9x"},          // a year that is not digits stays as it is
       {"02.13.98", "o2-1998"},
       {"00", "oo-"},
