@@ -115,7 +115,8 @@ TEST_F(NfoRendererTest, WorkedExampleComesOutByteForByte) {
                                            "'----------------------------------------'",
                                        }));
   std::vector<std::string> expected;
-  for (int line = 1; line <= 8; ++line) expected.push_back("Writing NFO. Line " + std::to_string(line));
+  for (int line = 1; line <= 8; ++line)
+    expected.push_back("Writing NFO. Line " + std::to_string(line));
   EXPECT_EQ(statuses, expected);
   EXPECT_EQ(program.read("tmp"), templateBytes);
 }
@@ -139,23 +140,25 @@ TEST_F(NfoRendererTest, TemplateRulesAndEdgeCases) {
        "[config]\r\ntrackname=12\r\n%NFOSTART%\r\n[%TRACK%|%TRACKNAME%]\r\n", rows,
        crlfLines({"[o1|A - One     ]", "[1o|B - Two ( ) ]", "[1oo|C - Three (M]"})},
       {"no rows: a track line gives nothing",
-       "%NFOSTART%\r\nabove\r\n%TRACK% %TRACKNAME%\r\nbelow\r\n", {}, "above\r\nbelow\r\n"},
+       "%NFOSTART%\r\nabove\r\n%TRACK% %TRACKNAME%\r\nbelow\r\n",
+       {},
+       "above\r\nbelow\r\n"},
       {"track and notes placeholders stay where they are not the line's kind",
        "[config]\r\ntrackname=3\r\nrelnotes=4\r\n%NFOSTART%\r\n%TRACKNAME% alone\r\n"
        "%TRACK% %RELNOTES%\r\n%relname%\r\n",
-       {rows[0]}, crlfLines({"%TRACKNAME% alone", "o1 %RELNOTES%", "%relname%"})},
+       {rows[0]},
+       crlfLines({"%TRACKNAME% alone", "o1 %RELNOTES%", "%relname%"})},
       {"hexadecimal width", "[config]\r\nrelname=0x1E\r\n%NFOSTART%\r\n<%RELNAME%>\r\n", rows,
        "<         Artist - Title       >\r\n"},
       {"a body line inside [config] is a setting",
        "[config]\r\n%NFOSTART%\r\nrelname=10\r\n<%RELNAME%>\r\n", rows,
        "relname=10\r\n< Artist - >\r\n"},
       {"a release name as long as its width loses its last character",
-       "[config]\r\nrelname=14\r\n%NFOSTART%\r\n<%RELNAME%>\r\n", rows,
-       "< Artist - Titl>\r\n"},
+       "[config]\r\nrelname=14\r\n%NFOSTART%\r\n<%RELNAME%>\r\n", rows, "< Artist - Titl>\r\n"},
       {"Ctrl-Z ends the text", "%NFOSTART%\r\nkept\r\ncut\x1a off\r\nnever\r\n", rows,
        "kept\r\ncut\r\n"},
-      {"a lone LF is part of the line; CR alone ends it",
-       "%NFOSTART%\ra\nb\rc\r\n", rows, "a\nb\r\nc\r\n"},
+      {"a lone LF is part of the line; CR alone ends it", "%NFOSTART%\ra\nb\rc\r\n", rows,
+       "a\nb\r\nc\r\n"},
       {"a marker as the last line gives one empty line", "x\r\n%NFOSTART%", rows, "\r\n"},
       {"no settings: header values vanish, track names are 60 wide, notes 70",
        "%NFOSTART%\r\n<%RELNAME%%SUPPLIER%%RIPPER%%PACKAGER%%GENRE%%RELDATE%%FORMAT%>\r\n"
@@ -167,7 +170,8 @@ TEST_F(NfoRendererTest, TemplateRulesAndEdgeCases) {
       {"a value is searched by later replacements; a header value can make a track line",
        "[config]\r\nSUPPLIER=7\r\nGENRE=5\r\nRIPPER=7\r\n%NFOSTART%\r\n%SUPPLIER%\r\n"
        "%RIPPER%|\r\n",
-       {rows[0], rows[1]}, "Dance\r\no1|\r\n1o|\r\n"},
+       {rows[0], rows[1]},
+       "Dance\r\no1|\r\n1o|\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,8 +226,8 @@ TEST_F(NfoRendererTest, ScratchCopyHoldsTheLastTemplateRendered) {
 
 TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCreated) {
   music.makeFolder("sub");
-  const std::string names[] = {"..\\escape.nfo", "sub/x.nfo", "sub\\x.nfo", "c:x.nfo", ".",
-                               "..", ""};
+  const std::string names[] = {
+      "..\\escape.nfo", "sub/x.nfo", "sub\\x.nfo", "c:x.nfo", ".", "..", ""};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     writeTemplate("[config]\r\noutput=" + name + "\r\n%NFOSTART%\r\nbody\r\n");
@@ -231,8 +235,8 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
     EXPECT_EQ(error.code(), 123);
     EXPECT_EQ(std::string(error.what()), "Invalid NFO file name in template: " + name);
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(music.path()).parent_path() /
-                                       "escape.nfo"));
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(music.path()).parent_path() / "escape.nfo"));
   EXPECT_TRUE(std::filesystem::is_empty(music.native("sub")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(music.path()),
                           std::filesystem::directory_iterator()),
@@ -240,8 +244,7 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
 }
 
 TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAfterCreatingAnEmptyNfo) {
-  for (const char* bytes : {"[config]\r\nrelname=5\r\nno marker here\r\n",
-                                  "%NFOSTART% \r\n", ""}) {
+  for (const char* bytes : {"[config]\r\nrelname=5\r\nno marker here\r\n", "%NFOSTART% \r\n", ""}) {
     SCOPED_TRACE(bytes);
     music.write("release.nfo", "old contents");
     writeTemplate(bytes);
@@ -281,8 +284,8 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
     rows.push_back({"x.mp3", number, std::string(40, 'a'), std::string(40, 't'), "Remix"});
   setRows(project.tracks, rows);
 
-  const std::string placeholders[] = {"%RELNAME%", "%SUPPLIER%", "%RIPPER%",  "%PACKAGER%",
-                                      "%GENRE%",   "%RELDATE%",  "%FORMAT%",  "%TRACK%",
+  const std::string placeholders[] = {"%RELNAME%",   "%SUPPLIER%", "%RIPPER%", "%PACKAGER%",
+                                      "%GENRE%",     "%RELDATE%",  "%FORMAT%", "%TRACK%",
                                       "%TRACKNAME%", "%RELNOTES%"};
   int rendered = 0;
   bool velvetShipped = false;
@@ -316,8 +319,8 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
       for (const char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
     }
     for (const std::string& value :
-         {project.nfo.releaseName, project.nfo.supplier, project.nfo.ripper,
-          project.nfo.packager, project.nfo.genre, project.nfo.releaseDate, project.nfo.format,
+         {project.nfo.releaseName, project.nfo.supplier, project.nfo.ripper, project.nfo.packager,
+          project.nfo.genre, project.nfo.releaseDate, project.nfo.format,
           std::string("A short note."), std::string("o1"), std::string("99")})
       EXPECT_NE(nfo.find(value), std::string::npos) << value;
     music.write("release.nfo", "");

@@ -9,8 +9,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path)
-    : file_(path, platform::OpenMode::create) {
+TextFileWriter::TextFileWriter(const std::string& path) : file_(path, platform::OpenMode::create) {
   buffer_.reserve(kBlockSize + 256);
 }
 

@@ -1,0 +1,330 @@
+#include "release/ReleaseBuilder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/IoError.h"
+#include "core/ReleaseProject.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr size_t kAudioBytes = 300;
+
+std::string audioOf(const std::string& name) {
+  // Audio that differs from file to file, so a file is known by its bytes under any name.
+  return name + test::mp3Bytes(kAudioBytes - name.size());
+}
+
+std::string taggedFile(const std::string& name) {
+  return audioOf(name) +
+         test::id3Block("Old Title", "Old Artist", "Old Album", "1990", "old comment", 17);
+}
+
+struct MessageBoxCall {
+  std::string text, caption;
+  unsigned flags;
+};
+
+class ReleaseBuilderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::SetProgramPathForTesting(program.file("quaverly"));
+    platform::SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, unsigned flags) {
+          boxes.push_back({text, caption, flags});
+          return answer;
+        });
+    project.sourceFolder = music.path();
+    project.naming.groupId = "kv98";
+    project.writeNfo = false;
+    project.templateName = "t.qvt";
+    project.onStatusChanged = [this] { statuses.push_back(project.statusText); };
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetProgramPathForTesting("");
+  }
+
+  enum class OnDisk { tagged, untagged, absent };
+
+  // A row with artist Artist and title Title, and its file in the source folder.
+  void addRow(const std::string& oldName, const std::string& number, const std::string& remix = "",
+              OnDisk file = OnDisk::tagged) {
+    if (file != OnDisk::absent)
+      music.write(oldName, file == OnDisk::tagged ? taggedFile(oldName) : audioOf(oldName));
+    TrackTable& tracks = project.tracks;
+    const int r = tracks.count() + 1;
+    tracks.setRowCount(r + 1);
+    tracks.cell(0, r) = oldName;
+    tracks.cell(1, r) = number;
+    tracks.cell(2, r) = "Artist";
+    tracks.cell(3, r) = "Title";
+    tracks.cell(4, r) = remix;
+    tracks.setCount(r);
+  }
+
+  IoError runFailure() {
+    try {
+      makeRelease(project);
+    } catch (const IoError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "makeRelease did not fail";
+    return IoError(0, "");
+  }
+
+  static std::vector<std::string> namesIn(const TempDir& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> folderNames() const { return namesIn(music); }
+
+  TempDir program, music;
+  ReleaseProject project;
+  int answer = platform::IDYES;
+  std::vector<MessageBoxCall> boxes;
+  std::vector<std::string> statuses;
+};
+
+TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
+  program.write("t.qvt", "%NFOSTART%\r\n%TRACK%\r\nend\r\n");
+  project.writeNfo = true;
+  project.createPlaylist = true;
+  project.id3Comment = "a comment";
+  project.id3Year = "2001";
+  addRow("b.mp3", "01");
+  addRow("a.mp3", "02");
+  bool playlistBeforeNfo = false;
+  project.onStatusChanged = [&] {
+    if (statuses.empty()) playlistBeforeNfo = music.exists("!.m3u");
+    statuses.push_back(project.statusText);
+  };
+
+  makeRelease(project);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Are you sure you wish to continue?");
+  EXPECT_EQ(boxes[0].caption, "Warning");
+  EXPECT_EQ(boxes[0].flags, platform::MB_YESNO | platform::MB_ICONINFORMATION);
+
+  const std::string first = "01_artist_-_title__kv98.mp3", second = "02_artist_-_title__kv98.mp3";
+  const std::string playlist = music.read("!.m3u");
+  EXPECT_EQ(playlist, first + "\r\n" + second + "\r\n");
+  EXPECT_EQ(playlist.size(), 58u);
+  EXPECT_EQ(music.read("release.nfo"), "o1\r\no2\r\nend\r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"!.m3u", first, second, "release.nfo"}));
+  // The album is the (empty) remix; the genre read from the file is kept.
+  EXPECT_EQ(music.read(first),
+            audioOf("b.mp3") + test::id3Block("Title", "Artist", "", "2001", "a comment", 17));
+  EXPECT_EQ(music.read(second),
+            audioOf("a.mp3") + test::id3Block("Title", "Artist", "", "2001", "a comment", 17));
+
+  EXPECT_TRUE(playlistBeforeNfo);
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"Writing NFO. Line 1", "Writing NFO. Line 2",
+                                      "Creating " + first, "Creating " + second, "All Done."}));
+  EXPECT_EQ(project.tracks.cell(0, 1), "b.mp3");  // the table keeps the names from before
+}
+
+TEST_F(ReleaseBuilderTest, NoAtTheConfirmationChangesNothing) {
+  program.write("t.qvt", "%NFOSTART%\r\nbody\r\n");
+  project.writeNfo = true;
+  project.createPlaylist = true;
+  addRow("a.mp3", "01");
+  project.statusText = "before";
+  answer = platform::IDNO;
+
+  makeRelease(project);
+
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"a.mp3"});
+  EXPECT_EQ(music.read("a.mp3"), taggedFile("a.mp3"));
+  EXPECT_EQ(project.statusText, "before");
+  EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(ReleaseBuilderTest, TheRemixBecomesTheAlbumCutToItsField) {
+  const std::string remix = "An Extended Club Mix Of Forty Chars Long";
+  addRow("a.mp3", "01", remix);
+  makeRelease(project);
+  const std::string name = "01_artist_-_title__an_extended_club_mix_of_forty_chars_long_kv98.mp3";
+  EXPECT_EQ(
+      music.read(name),
+      audioOf("a.mp3") + test::id3Block("Title", "Artist", remix.substr(0, 30), "1998", "", 17));
+}
+
+// Neither a file without a tag nor a row without a file stops the run.
+TEST_F(ReleaseBuilderTest, RowsTheTagComponentRefusesAreRenamedAndListedInSilence) {
+  project.createPlaylist = true;
+  addRow("untagged.mp3", "01", "", OnDisk::untagged);
+  addRow("a.mp3", "02");
+  addRow("missing.mp3", "03", "", OnDisk::absent);
+
+  makeRelease(project);
+
+  EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), audioOf("untagged.mp3"));
+  EXPECT_EQ(music.read("!.m3u"),
+            "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n"
+            "03_artist_-_title__kv98.mp3\r\n");
+  EXPECT_EQ(project.statusText, "All Done.");
+}
+
+// The rename never replaces a file: the second row keeps its old name, both whole.
+TEST_F(ReleaseBuilderTest, RowsWithTheSameNewNameLoseNoFile) {
+  project.createPlaylist = true;
+  project.naming.namePattern = "same.mp3";
+  addRow("a.mp3", "01");
+  addRow("b.mp3", "02");
+
+  makeRelease(project);
+
+  const std::string tag = test::id3Block("Title", "Artist", "", "1998", "", 17);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"!.m3u", "b.mp3", "same.mp3"}));
+  EXPECT_EQ(music.read("same.mp3"), audioOf("a.mp3") + tag);
+  EXPECT_EQ(music.read("b.mp3"), audioOf("b.mp3") + tag);
+  EXPECT_EQ(music.read("!.m3u"), "same.mp3\r\nsame.mp3\r\n");
+}
+
+// Without a new Prepare the old names are gone: nothing is tagged or renamed, while the
+// playlist and the NFO file are written again.
+TEST_F(ReleaseBuilderTest, SecondRunWithoutPrepareTouchesNoFile) {
+  program.write("t.qvt", "%NFOSTART%\r\n%TRACK%\r\n");
+  project.writeNfo = true;
+  project.createPlaylist = true;
+  addRow("a.mp3", "01");
+  addRow("b.mp3", "02");
+  makeRelease(project);
+  const std::string playlist = music.read("!.m3u");
+  const std::string first = music.read("01_artist_-_title__kv98.mp3");
+  music.write("release.nfo", "");
+
+  project.id3Comment = "would show if tagged again";
+  statuses.clear();
+  makeRelease(project);
+
+  EXPECT_EQ(music.read("!.m3u"), playlist);
+  EXPECT_EQ(music.read("release.nfo"), "o1\r\no2\r\n");
+  EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), first);
+  EXPECT_EQ(folderNames(),
+            (std::vector<std::string>{"!.m3u", "01_artist_-_title__kv98.mp3",
+                                      "02_artist_-_title__kv98.mp3", "release.nfo"}));
+  EXPECT_EQ(statuses.back(), "All Done.");
+}
+
+TEST_F(ReleaseBuilderTest, ReadOnlyFileStopsTheRunAtItsRow) {
+  project.createPlaylist = true;
+  for (const char* number : {"01", "02", "03", "04"})
+    addRow(std::string("song") + number + ".mp3", number);
+  fs::permissions(music.native("song03.mp3"), fs::perms(0444));
+
+  const IoError error = runFailure();
+
+  EXPECT_EQ(error.code(), EACCES);
+  const std::string tag = test::id3Block("Title", "Artist", "", "1998", "", 17);
+  EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), audioOf("song01.mp3") + tag);
+  EXPECT_EQ(music.read("02_artist_-_title__kv98.mp3"), audioOf("song02.mp3") + tag);
+  EXPECT_EQ(music.read("song03.mp3"), taggedFile("song03.mp3"));
+  EXPECT_EQ(music.read("song04.mp3"), taggedFile("song04.mp3"));
+  EXPECT_EQ(project.statusText, "Creating 03_artist_-_title__kv98.mp3");
+  EXPECT_EQ(music.read("!.m3u"), "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
+
+  // Nothing was left open or locked: a later run creates the same playlist again.
+  fs::permissions(music.native("song03.mp3"), fs::perms(0644));
+  makeRelease(project);
+  EXPECT_EQ(music.read("03_artist_-_title__kv98.mp3"), audioOf("song03.mp3") + tag);
+  EXPECT_EQ(music.read("!.m3u").size(), 4 * 29u);
+}
+
+TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
+  program.write("t.qvt", "%NFOSTART%\r\nbody\r\n");
+  project.writeNfo = true;
+  project.createPlaylist = true;
+  project.playlistName = "";
+  addRow("a.mp3", "01");
+
+  EXPECT_NE(runFailure().code(), 0);
+
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"a.mp3"});
+  EXPECT_EQ(music.read("a.mp3"), taggedFile("a.mp3"));
+  EXPECT_TRUE(statuses.empty());
+}
+
+// A folder of that name, a folder that may not be written, a full disk: the run ends
+// with the system's error before any MP3 is touched.
+TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const TempDir& music);
+    int code;
+  };
+  const Case cases[] = {
+      {"a folder named like the NFO file",
+       [](const TempDir& music) { music.makeFolder("release.nfo"); }, EISDIR},
+      {"a read-only folder",
+       [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, EACCES},
+      {"a full disk",
+       [](const TempDir& music) { fs::create_symlink("/dev/full", music.native("release.nfo")); },
+       ENOSPC},
+  };
+  program.write("t.qvt", "%NFOSTART%\r\nsome text for the NFO file\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    folder.write("a.mp3", taggedFile("a.mp3"));
+    project.sourceFolder = folder.path();
+    project.writeNfo = true;
+    project.tracks = TrackTable();
+    project.tracks.setRowCount(2);
+    project.tracks.cell(0, 1) = "a.mp3";
+    project.tracks.cell(1, 1) = "01";
+    project.tracks.setCount(1);
+    c.arrange(folder);
+    statuses.clear();
+
+    EXPECT_EQ(runFailure().code(), c.code);
+
+    EXPECT_EQ(folder.read("a.mp3"), taggedFile("a.mp3"));
+    std::vector<std::string> names = namesIn(folder);
+    std::erase(names, "release.nfo");
+    EXPECT_EQ(names, std::vector<std::string>{"a.mp3"});
+    for (const std::string& status : statuses)
+      EXPECT_EQ(status.find("Creating"), std::string::npos);
+  }
+}
+
+TEST_F(ReleaseBuilderTest, RunsThatFindNothingStillFinish) {
+  program.write("t.qvt", "%NFOSTART%\r\n[%TRACK%]\r\n");
+  project.writeNfo = true;
+  project.createPlaylist = true;
+  makeRelease(project);  // no rows
+  EXPECT_EQ(music.read("!.m3u"), "");
+  EXPECT_EQ(music.read("release.nfo"), "");
+  EXPECT_EQ(project.statusText, "All Done.");
+
+  // A folder that does not exist: every tag step and rename passes in silence.
+  project.writeNfo = false;
+  project.createPlaylist = false;
+  project.sourceFolder = music.file("missing");
+  addRow("a.mp3", "01");
+  statuses.clear();
+  makeRelease(project);
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"Creating 01_artist_-_title__kv98.mp3", "All Done."}));
+}
+
+}  // namespace
+}  // namespace quaverly
