@@ -1,19 +1,19 @@
 #include <QApplication>
-#include <QWidget>
 
 #include "core/ReleaseProject.h"
-#include "core/TextUtil.h"
+#include "release/NfoDetails.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WizardWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quaverly");
+  QApplication::setApplicationDisplayName("Quaverly");
+  quaverly::installMessageBoxes();
+
   quaverly::ReleaseProject project;
-  project.settings.open(quaverly::ProgramDirectory() + "quaverly.ini");
-  project.settings.load(project);
+  quaverly::WizardWindow window(project);  // loads the settings
   project.nfo = quaverly::createNfoDetails();
-  QWidget window;
-  window.setWindowTitle("Quaverly");
-  window.resize(716, 408);
   window.show();
   return app.exec();
 }

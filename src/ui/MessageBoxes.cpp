@@ -1,0 +1,63 @@
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/Platform.h"
+#include "ui/UiText.h"
+
+namespace quaverly {
+
+namespace {
+
+// Win32 values that only this translation needs.
+constexpr unsigned MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned buttonMask = 0x0F, iconMask = 0xF0;
+constexpr int IDCANCEL = 2;
+
+QMessageBox::Icon iconFor(unsigned flags) {
+  switch (flags & iconMask) {
+    case platform::MB_ICONSTOP: return QMessageBox::Critical;
+    case platform::MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case platform::MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButtons buttonsFor(unsigned flags) {
+  switch (flags & buttonMask) {
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case platform::MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
+
+int answerFor(int button) {
+  switch (button) {
+    case QMessageBox::Yes: return platform::IDYES;
+    case QMessageBox::No: return platform::IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return platform::IDOK;
+  }
+}
+
+int showMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  QString body = toQt(text);
+  body.replace("\r\n", "\n");
+  QMessageBox box(iconFor(flags), toQt(caption), body, buttonsFor(flags),
+                  QApplication::activeWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  // A Yes/No question has no Cancel: closing it by Escape or the frame means No.
+  if ((flags & buttonMask) == platform::MB_YESNO) box.setEscapeButton(QMessageBox::No);
+  return answerFor(box.exec());
+}
+
+}  // namespace
+
+void installMessageBoxes() {
+  platform::SetMessageBoxHandler(showMessageBox);
+}
+
+}  // namespace quaverly

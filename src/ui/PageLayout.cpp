@@ -1,0 +1,33 @@
+#include "ui/PageLayout.h"
+
+#include <QPalette>
+
+namespace quaverly {
+
+QLabel* placeLabel(QWidget* page, const QString& text, int x, int y, const QFont& font) {
+  auto* label = new QLabel(text, page);
+  label->setFont(font);
+  label->adjustSize();
+  label->move(x, y);
+  return label;
+}
+
+QLabel* labelBefore(QWidget* control, const QString& text) {
+  constexpr int gap = 5;
+  auto* label = new QLabel(text, control->parentWidget());
+  label->adjustSize();
+  const QRect at = control->geometry();
+  label->setGeometry(at.left() - gap - label->width(), at.top(), label->width(), at.height());
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setBuddy(control);
+  return label;
+}
+
+void paintGreen(QWidget* control) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Window, switchGreen);
+  control->setPalette(palette);
+  control->setAutoFillBackground(true);
+}
+
+}  // namespace quaverly

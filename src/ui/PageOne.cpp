@@ -1,0 +1,130 @@
+#include "ui/PageOne.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "core/ReleaseProject.h"
+#include "ui/DialogFonts.h"
+#include "ui/FieldBindings.h"
+#include "ui/PageLayout.h"
+
+namespace quaverly {
+
+namespace {
+
+QLineEdit* makeEdit(QWidget* page, const char* name, int x, int y, int width) {
+  auto* edit = new QLineEdit(page);
+  edit->setObjectName(name);
+  edit->setGeometry(x, y, width, editHeight);
+  return edit;
+}
+
+QComboBox* makeCombo(QWidget* page, const char* name, int x, int y, int width) {
+  auto* box = new QComboBox(page);
+  box->setObjectName(name);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);  // the typed text is the value; no completion behind it
+  box->setGeometry(x, y, width, editHeight);
+  return box;
+}
+
+QCheckBox* makeSwitch(QWidget* page, const char* name, const QString& caption, int x, int y) {
+  auto* box = new QCheckBox(caption, page);
+  box->setObjectName(name);
+  paintGreen(box);
+  box->adjustSize();
+  box->setGeometry(x, y, box->width() + 6, 17);
+  return box;
+}
+
+}  // namespace
+
+PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
+                 std::function<void()> writeNfoRule, QWidget* parent)
+    : PictureBackdrop(parent) {
+  placeControls();
+  setTabOrder();
+  bindings.bindText(folder_, project.sourceFolder, Setting::sourceFolder);
+  bindings.bindSwitch(renameFiles_, project.renameFiles, Setting::renameFiles,
+                      // Renaming is not optional: a click that clears the box is undone.
+                      [box = renameFiles_] { box->setChecked(true); });
+  bindings.bindSwitch(writeId3_, project.writeId3, Setting::writeId3);
+  bindings.bindSwitch(createPlaylist_, project.createPlaylist, Setting::createPlaylist);
+  bindings.bindText(playlistName_, project.playlistName, Setting::playlistName);
+  bindings.bindSwitch(writeNfo_, project.writeNfo, Setting::writeNfo, std::move(writeNfoRule));
+  bindings.bindText(templateName_, project.templateName, Setting::templateName);
+  bindings.bindText(defaultArtist_, project.defaultArtist, Setting::defaultArtist);
+  bindings.bindText(defaultTitle_, project.defaultTitle, Setting::defaultTitle);
+  bindings.bindText(groupId_, project.naming.groupId, Setting::groupId);
+  bindings.bindText(id3Year_, project.id3Year, Setting::id3Year);
+  bindings.bindText(id3Comment_, project.id3Comment, Setting::id3Comment);
+}
+
+void PageOne::placeControls() {
+  const QFont heading = headingFont();
+  placeLabel(this, "Welcome to Quaverly. This wizard will help you creating your mp3-releases. ",
+             16, 12, titleFont());
+
+  placeLabel(this, "Where are the MP3 files located?", 16, 42, heading);
+  folder_ = makeEdit(this, "Edit1", 24, 58, 338);
+  placeLabel(this, "This folder must contain all the mp3 files that you want to release.", 24, 83,
+             dialogFont());
+
+  placeLabel(this, "What should the quaverly do for you?", 16, 108, heading);
+  renameFiles_ = makeSwitch(this, "jj", "Rename files", 24, 126);
+  writeId3_ = makeSwitch(this, "cID3", "Write ID3 tags", 24, 147);
+  createPlaylist_ = makeSwitch(this, "cM3U", "Create M3U Playlist", 24, 168);
+  playlistName_ = makeEdit(this, "eM3U", 242, 166, 150);
+  labelBefore(playlistName_, "m3u-filename:");
+  writeNfo_ = makeSwitch(this, "cNFO", "Write NFO file", 24, 189);
+  templateName_ = makeCombo(this, "eNfo", 242, 210, 150);
+  labelBefore(templateName_, "Special formatted source nfo:");
+
+  placeLabel(this, "Default Release Information", 16, 242, heading);
+  placeLabel(this,
+             "The following information will be used as default values when editing the "
+             "filenames.",
+             24, 258, dialogFont());
+  defaultArtist_ = makeEdit(this, "Edit2", 112, 276, 270);
+  labelBefore(defaultArtist_, "Default Artist:");
+  defaultTitle_ = makeEdit(this, "Edit3", 112, 299, 270);
+  labelBefore(defaultTitle_, "Default Title:");
+  groupId_ = makeCombo(this, "Edit4", 112, 322, 75);
+  groupId_->addItems({"kv98", "wrx", "wrxtop", "zq", "zqtop", "ober"});
+  labelBefore(groupId_, "Group-ID:");
+  id3Year_ = makeEdit(this, "eYear", 322, 322, 60);
+  labelBefore(id3Year_, "ID3 Year:");
+  id3Comment_ = makeEdit(this, "eComment", 112, 343, 270);
+  labelBefore(id3Comment_, "ID3 Comment:");
+}
+
+void PageOne::setTabOrder() const {
+  QWidget* const order[] = {defaultArtist_,  defaultTitle_, groupId_,  folder_,
+                            renameFiles_,    writeId3_,     writeNfo_, id3Comment_,
+                            createPlaylist_, playlistName_, id3Year_,  templateName_};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QWidget* PageOne::firstInTabOrder() const {
+  return defaultArtist_;
+}
+QWidget* PageOne::lastInTabOrder() const {
+  return templateName_;
+}
+
+bool PageOne::writeNfoChecked() const {
+  return writeNfo_->isChecked();
+}
+
+void PageOne::setTemplateItems(const QStringList& names) {
+  const QSignalBlocker quiet(templateName_);
+  const QString text = templateName_->currentText();
+  templateName_->clear();
+  templateName_->addItems(names);
+  templateName_->setEditText(text);
+}
+
+}  // namespace quaverly

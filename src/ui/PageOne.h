@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+
+#include "ui/Background.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace quaverly {
+
+class FieldBindings;
+struct ReleaseProject;
+
+// Page 1: the folder, what Make Release does, the NFO template and the default
+// release information.
+class PageOne : public PictureBackdrop {
+public:
+  // `writeNfoRule` runs whenever "Write NFO file" changes, also when the fields are shown.
+  PageOne(ReleaseProject& project, FieldBindings& bindings, std::function<void()> writeNfoRule,
+          QWidget* parent);
+
+  bool writeNfoChecked() const;
+  // Makes `names` the items of the template box; its text stays as it was.
+  void setTemplateItems(const QStringList& names);
+
+  QWidget* firstInTabOrder() const;
+  QWidget* lastInTabOrder() const;
+
+private:
+  void placeControls();
+  void setTabOrder() const;
+
+  QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
+  QCheckBox *renameFiles_, *writeId3_, *createPlaylist_, *writeNfo_;
+  QComboBox *templateName_, *groupId_;
+};
+
+}  // namespace quaverly

@@ -1,0 +1,45 @@
+#pragma once
+#include <QElapsedTimer>
+#include <functional>
+
+#include "ui/Background.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace quaverly {
+
+class FieldBindings;
+struct ReleaseProject;
+
+// Page 3: the file-name pattern and clean-up switches, the preview, the NFO details
+// and Make Release with its status line.
+class PageThree : public PictureBackdrop {
+public:
+  PageThree(ReleaseProject& project, FieldBindings& bindings, std::function<void()> configureNfo,
+            QWidget* parent);
+  ~PageThree() override;
+
+  void setConfigureNfoVisible(bool visible);
+  QWidget* firstInTabOrder() const;
+  QWidget* lastInTabOrder() const;
+
+private:
+  void placeControls();
+  void setTabOrder() const;
+  void showPreview();
+  void showStatus();
+
+  ReleaseProject& project_;
+  QComboBox* namePattern_;
+  QCheckBox* switches_[6];  // c0 to c5
+  QPushButton *preview_, *configureNfo_, *makeRelease_;
+  QListWidget* previewList_;
+  QLabel* status_;
+  QElapsedTimer sinceStatusRepaint_;
+};
+
+}  // namespace quaverly

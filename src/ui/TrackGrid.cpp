@@ -1,0 +1,71 @@
+#include "ui/TrackGrid.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <array>
+
+#include "naming/TrackTable.h"
+#include "ui/EventGuard.h"
+#include "ui/UiText.h"
+
+namespace quaverly {
+
+namespace {
+
+constexpr std::array<int, TrackTable::columns> columnWidths{117, 21, 180, 201, 125};
+constexpr int gridRowHeight = 17;
+
+}  // namespace
+
+TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
+    : QTableWidget(0, TrackTable::columns, parent), tracks_(tracks) {
+  setObjectName("sg");
+  verticalHeader()->hide();  // no fixed column: "Old File" is edited like the others
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(gridRowHeight);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setFixedHeight(gridRowHeight + 2);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int column = 0; column < TrackTable::columns; ++column) {
+    setHorizontalHeaderItem(column, new QTableWidgetItem(toQt(tracks_.cell(column, 0))));
+    setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);
+  }
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                  QAbstractItemView::EditKeyPressed);
+  setTabKeyNavigation(true);
+  setWordWrap(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  connect(this, &QTableWidget::cellChanged, this,
+          [this](int row, int column) { guarded([&] { takeEdit(row, column); }); });
+  showTracks();
+}
+
+void TrackGrid::showTracks() {
+  const QSignalBlocker quiet(this);
+  setUpdatesEnabled(false);
+  const int rows = tracks_.rowCount() - 1;
+  setRowCount(rows);
+  // Items that are already there are reused, so a refresh of an unchanged table of
+  // thousands of rows costs only the comparisons.
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < TrackTable::columns; ++column) {
+      const QString text = toQt(tracks_.cell(column, row + 1));
+      if (QTableWidgetItem* cell = item(row, column))
+        cell->setText(text);
+      else
+        setItem(row, column, new QTableWidgetItem(text));
+    }
+  }
+  setUpdatesEnabled(true);
+}
+
+void TrackGrid::takeEdit(int row, int column) {
+  const QTableWidgetItem* cell = item(row, column);
+  tracks_.cell(column, row + 1) = cell ? fromQt(cell->text()) : std::string();
+}
+
+}  // namespace quaverly

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QValidator>
+
+namespace quaverly {
+
+// A typing limit for an edit box that, unlike QLineEdit::setMaxLength, never cuts the
+// text the program puts there: it refuses only an edit that leaves the text longer than
+// the limit without shortening it. A text that is already too long can only shrink.
+class TypingLimit : public QValidator {
+public:
+  TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+  // Call before the program sets `text` into the box, so that it is taken whole.
+  void acceptProgramText(const QString& text) { accepted_ = text; }
+
+  State validate(QString& input, int& position) const override;
+
+private:
+  int limit_;
+  // The box's text as last accepted; validate() is const in Qt's interface, but each
+  // accepted edit becomes the box's text.
+  mutable QString accepted_;
+};
+
+}  // namespace quaverly

@@ -1,0 +1,167 @@
+#include "ui/WizardWindow.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include "core/ReleaseProject.h"
+#include "core/TextUtil.h"
+#include "naming/TrackTable.h"
+#include "platform/Platform.h"
+#include "ui/Background.h"
+#include "ui/DialogFonts.h"
+#include "ui/EventGuard.h"
+#include "ui/FieldBindings.h"
+#include "ui/NfoDetailsDialog.h"
+#include "ui/PageOne.h"
+#include "ui/PageThree.h"
+#include "ui/PageTwo.h"
+#include "ui/TemplateList.h"
+#include "ui/TrackGrid.h"
+
+namespace quaverly {
+
+namespace {
+
+constexpr int clientWidth = 716, clientHeight = 408;
+constexpr int pageWidth = 707, pageHeight = 365;
+
+QPushButton* makeButton(QWidget* window, const char* name, const QString& caption, int x) {
+  auto* button = new QPushButton(caption, window);
+  button->setObjectName(name);
+  button->setGeometry(x, 377, 75, 25);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      project_(project),
+      bindings_(std::make_unique<FieldBindings>(project)) {
+  setObjectName("TForm1");
+  setWindowTitle(".-. Quaverly 1.1 .-. by tallow_k .-.");
+  setFont(dialogFont());
+  setFixedSize(clientWidth, clientHeight);
+
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName("pages");
+  pages_->setGeometry(4, 2, pageWidth, pageHeight);
+  pageOne_ = new PageOne(
+      project, *bindings_,
+      [this] { pageThree_->setConfigureNfoVisible(pageOne_->writeNfoChecked()); }, pages_);
+  nfoDialog_ = new NfoDetailsDialog(project.nfo, this);
+  pageTwo_ = new PageTwo(project, pages_);
+  pageThree_ = new PageThree(
+      project, *bindings_, [this] { nfoDialog_->exec(); }, pages_);
+  pages_->addWidget(pageOne_);
+  pages_->addWidget(pageTwo_);
+  pages_->addWidget(pageThree_);
+  pages_->setCurrentWidget(pageOne_);
+
+  placeBottomRow();
+  setTabOrder();
+  setNavigationButtons();
+  loadSettings();
+}
+
+WizardWindow::~WizardWindow() = default;
+
+void WizardWindow::placeBottomRow() {
+  auto* line = new QFrame(this);
+  line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  line->setGeometry(4, 368, clientWidth - 8, 2);
+
+  about_ = makeButton(this, "btnAbout", "&About", 8);
+  back_ = makeButton(this, "btnBack", "< &Back", clientWidth / 2 - 75);
+  next_ = makeButton(this, "btnNext", "&Next >", clientWidth / 2);
+  cancel_ = makeButton(this, "btnCancel", "&Cancel", clientWidth - 8 - 75);
+  next_->setFont(headingFont());
+
+  connect(about_, &QPushButton::clicked, this, [this] { guarded([&] { showAbout(); }); });
+  connect(back_, &QPushButton::clicked, this, [this] { guarded([&] { goBack(); }); });
+  connect(next_, &QPushButton::clicked, this, [this] { guarded([&] { goNext(); }); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { guarded([&] { askToClose(); }); });
+}
+
+void WizardWindow::setTabOrder() const {
+  // Each page orders its own controls; only the visible page takes part in the chain.
+  QWidget::setTabOrder(pageOne_->lastInTabOrder(), pageTwo_->firstInTabOrder());
+  QWidget::setTabOrder(pageTwo_->lastInTabOrder(), pageThree_->firstInTabOrder());
+  QWidget::setTabOrder(pageThree_->lastInTabOrder(), about_);
+  QWidget::setTabOrder(about_, next_);
+  QWidget::setTabOrder(next_, back_);
+  QWidget::setTabOrder(back_, cancel_);
+}
+
+void WizardWindow::loadSettings() {
+  guarded([&] {
+    project_.settings.open(ProgramDirectory() + "quaverly.ini");
+    project_.settings.load(project_);
+  });
+  bindings_->showFields();
+}
+
+int WizardWindow::currentPage() const {
+  return pages_->currentIndex() + 1;
+}
+
+void WizardWindow::setNavigationButtons() {
+  back_->setEnabled(currentPage() != 1);
+  next_->setEnabled(currentPage() != 3);
+}
+
+void WizardWindow::goNext() {
+  if (currentPage() == 3) return;
+  // The page changes first, so that a failing Prepare still leaves the user there.
+  pages_->setCurrentIndex(pages_->currentIndex() + 1);
+  setNavigationButtons();
+  prepareIfEmpty(project_);
+  pageTwo_->grid()->showTracks();
+}
+
+void WizardWindow::goBack() {
+  if (currentPage() == 1) return;
+  pages_->setCurrentIndex(pages_->currentIndex() - 1);
+  setNavigationButtons();
+}
+
+void WizardWindow::showAbout() {
+  using namespace platform;
+  MessageBoxA(
+      "Quaverly 1.1\r\n"
+      "by tallow_k for all da rippers out there.\r\n"
+      "\r\n"
+      "Release Date: o2-Nov-98\r\n"
+      "\r\n"
+      "Write to the author at the address in the README.",
+      "Quaverly 1.1", MB_ICONINFORMATION | MB_OK);
+}
+
+void WizardWindow::askToClose() {
+  using namespace platform;
+  if (MessageBoxA("Are you sure you want to close the quaverly now?", "Close",
+                  MB_ICONQUESTION | MB_YESNO) == IDYES)
+    close();
+}
+
+void WizardWindow::showEvent(QShowEvent* event) {
+  if (!templatesListed_) {
+    templatesListed_ = true;
+    guarded([&] { pageOne_->setTemplateItems(templateNames(ProgramDirectory())); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+  }
+  QWidget::showEvent(event);
+}
+
+void WizardWindow::paintEvent(QPaintEvent*) {
+  paintBackground(this);
+}
+
+}  // namespace quaverly

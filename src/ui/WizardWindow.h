@@ -1,0 +1,53 @@
+#pragma once
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace quaverly {
+
+class FieldBindings;
+class NfoDetailsDialog;
+class PageOne;
+class PageThree;
+class PageTwo;
+struct ReleaseProject;
+
+// The wizard window (form TForm1): three pages over the one ReleaseProject.
+class WizardWindow : public QWidget {
+public:
+  // Creates the window over the project: page 1 current, the grid's heading row
+  // filled, project.settings opened on ProgramDirectory() + "quaverly.ini" and loaded
+  // into the project and the controls. The template list is filled at the first show.
+  explicit WizardWindow(ReleaseProject& project, QWidget* parent = nullptr);
+  ~WizardWindow() override;
+
+  int currentPage() const;  // 1 to 3
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void placeBottomRow();
+  void setTabOrder() const;
+  void loadSettings();
+  void goNext();
+  void goBack();
+  void setNavigationButtons();
+  void showAbout();
+  void askToClose();
+
+  ReleaseProject& project_;
+  std::unique_ptr<FieldBindings> bindings_;
+  QStackedWidget* pages_;
+  PageOne* pageOne_;
+  PageTwo* pageTwo_;
+  PageThree* pageThree_;
+  NfoDetailsDialog* nfoDialog_;
+  QPushButton *about_, *back_, *next_, *cancel_;
+  bool templatesListed_ = false;
+};
+
+}  // namespace quaverly
