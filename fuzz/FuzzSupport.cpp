@@ -7,14 +7,15 @@
 namespace quaverly::fuzz {
 
 const std::string& scratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quaverly-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) invariantBroken("mkdtemp failed");
+  // Never destroyed, so that the exit handler that removes the folder can still read it.
+  static const std::string* folder = [] {
+    auto* pattern = new std::string(
+        (std::filesystem::temp_directory_path() / "quaverly-fuzz-XXXXXX").string());
+    if (!::mkdtemp(pattern->data())) invariantBroken("mkdtemp failed");
     std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
     return pattern;
   }();
-  return folder;
+  return *folder;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {

@@ -90,7 +90,10 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   EXPECT_EQ(dir.read("locked.mp3"), "keep");
 
   dir.makeFolder("closed");
+  dir.write("closed/old.ini", "whole");
   ASSERT_EQ(::chmod(dir.native("closed").c_str(), 0555), 0);
+  EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("closed\\old.ini"), "x"), IoError);
+  EXPECT_EQ(dir.read("closed/old.ini"), "whole");
   EXPECT_THROW(File(dir.file("closed\\new.nfo"), OpenMode::create), IoError);
   EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("closed\\quaverly.ini"), "x"), IoError);
   EXPECT_FALSE(dir.exists("closed/new.nfo"));

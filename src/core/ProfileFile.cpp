@@ -28,19 +28,6 @@ std::string contentsBeforeWrite(const std::string& path) {
   throw writeFailure(path, code, IoError::fromErrno(code).what());
 }
 
-// The replacement is written as a new file beside the old one, so the read-only rule for
-// new files in a folder holds for it too, not only the rule for the file itself.
-void refuseReadOnlyFolder(const std::string& path) {
-  const size_t separator = path.find_last_of("\\/");
-  const std::string folder =
-      separator == std::string::npos ? "." : path.substr(0, separator == 0 ? 1 : separator);
-  const uint32_t attributes = platform::GetFileAttributesA(folder);
-  if (attributes != platform::INVALID_FILE_ATTRIBUTES &&
-      (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) &&
-      (attributes & platform::FILE_ATTRIBUTE_READONLY))
-    throw writeFailure(path, EACCES, IoError::fromErrno(EACCES).what());
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(const std::string& path) : path_(path) {}
@@ -75,7 +62,6 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
   const std::string contents = contentsBeforeWrite(path_);
   const std::optional<std::string> changed = profile::withValue(contents, section, key, value);
   if (!changed) return;  // the key holds the value already: leave the file and its time alone
-  refuseReadOnlyFolder(path_);
   try {
     platform::ReplaceFileAtomically(path_, *changed);
   } catch (const IoError& error) {

@@ -119,7 +119,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   const std::string native = NativePath(path);
+  // The replacement is a new file in the folder, so the folder's rule holds as well.
   if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
+  if (const int refusal = posix::folderRefusal(native)) throw IoError::fromErrno(refusal);
 
   std::string temporary = posix::parentFolder(native) + "/.quaverly-write-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -29,6 +29,10 @@ int writeRefusal(const std::string& nativePath) {
     return 0;
   }
   if (errno != ENOENT) return 0;  // let the open itself report it
+  return folderRefusal(nativePath);
+}
+
+int folderRefusal(const std::string& nativePath) {
   struct stat folder{};
   if (::stat(parentFolder(nativePath).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
       !(folder.st_mode & S_IWUSR))

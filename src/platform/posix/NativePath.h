@@ -13,4 +13,7 @@ std::string parentFolder(const std::string& nativePath);
 // not write, is refused with EACCES, also for root, as the Windows attribute is.
 int writeRefusal(const std::string& nativePath);
 
+// The same rule for a new file that is put in the folder of `nativePath`.
+int folderRefusal(const std::string& nativePath);
+
 }  // namespace quaverly::platform::posix
