@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "core/ReleaseProject.h"
+#include "core/TextUtil.h"
 
 namespace quaverly {
 namespace {
@@ -101,6 +105,53 @@ TEST(FileNaming, UnderscoreRunsFollowTheSinglePasses) {
     EXPECT_EQ(newName(options, {}),
               "a" + std::string(static_cast<size_t>(c.afterDoubleSteps), '_') + "b")
         << c.run;
+  }
+}
+
+// The steps written out plainly, one ReplaceAll per pass.
+std::string stepByStep(const NamingOptions& options, const TrackRow& row) {
+  std::string text = options.namePattern;
+  ReplaceAll(text, "%track%", row.number);
+  ReplaceAll(text, "%artist%", row.artist);
+  ReplaceAll(text, "%title%", row.title);
+  ReplaceAll(text, "%remix%", row.remix);
+  ReplaceAll(text, "%groupid%", options.groupId);
+  if (options.spaceToUnderscore) ReplaceAll(text, " ", "_");
+  if (options.tripleToDouble) ReplaceAll(text, "___", "__");
+  if (options.dropEmptyParens) ReplaceAll(text, "()", "");
+  if (options.doubleToSingle) {
+    ReplaceAll(text, "__", "_");
+    ReplaceAll(text, "__", "_");
+  }
+  if (options.lowerCase)
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (options.tidyExtension) ReplaceAll(text, "_.mp3", ".mp3");
+  return text;
+}
+
+TEST(FileNaming, EqualsTheStepsDoneOneReplaceAllAtATime) {
+  // Texts full of the pieces that the steps look for, so that matches touch, overlap and
+  // arise across the text that earlier steps inserted.
+  const char* pieces[] = {"_",         "__",    " ",       "(",        ")",       "()",
+                          "%",         "track", "%title%", "%artist%", "%track%", "%remix%",
+                          "%groupid%", "_.mp3", ".mp3",    "A",        "x",       "%TITLE%"};
+  std::mt19937 random(20261222);
+  auto text = [&] {
+    std::string made;
+    for (int n = static_cast<int>(random() % 12); n > 0; --n)
+      made += pieces[random() % std::size(pieces)];
+    return made;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    NamingOptions options =
+        only(random() & 1, random() & 1, random() & 1, random() & 1, random() & 1, random() & 1);
+    options.namePattern = text();
+    options.groupId = text();
+    const TrackRow row{"old.mp3", text(), text(), text(), text()};
+    ASSERT_EQ(newName(options, row), stepByStep(options, row))
+        << options.namePattern << " | " << row.number << " | " << row.artist << " | " << row.title
+        << " | " << row.remix << " | " << options.groupId;
   }
 }
 

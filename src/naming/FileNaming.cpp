@@ -28,10 +28,26 @@ namespace {
 // Each step below gives exactly what one ReplaceAll pass gives (matches left to right,
 // never overlapping, inserted text never searched), without a new text per step.
 
+// The first match at or after `from`. A plain loop: the texts are a few dozen bytes and
+// the patterns start with characters that names are full of, where a library search
+// pays a call for every candidate.
+size_t findFrom(std::string_view text, std::string_view pattern, size_t from) {
+  const size_t length = pattern.size();
+  if (length > text.size()) return std::string::npos;
+  const char first = pattern[0];
+  for (size_t i = from, last = text.size() - length; i <= last; ++i) {
+    if (text[i] != first) continue;
+    size_t k = 1;
+    while (k < length && text[i + k] == pattern[k]) ++k;
+    if (k == length) return i;
+  }
+  return std::string::npos;
+}
+
 // A pass that may make the text longer is written into `out`; false when nothing matched.
 bool replaceInto(const std::string& text, std::string_view pattern, std::string_view replacement,
                  std::string& out) {
-  size_t position = text.find(pattern);
+  size_t position = findFrom(text, pattern, 0);
   if (position == std::string::npos) return false;
   out.clear();
   size_t copied = 0;
@@ -39,7 +55,7 @@ bool replaceInto(const std::string& text, std::string_view pattern, std::string_
     out.append(text, copied, position - copied);
     out.append(replacement);
     copied = position + pattern.size();
-    position = text.find(pattern, copied);
+    position = findFrom(text, pattern, copied);
   }
   out.append(text, copied, std::string::npos);
   return true;
@@ -49,7 +65,7 @@ bool replaceInto(const std::string& text, std::string_view pattern, std::string_
 // position never passes the read position, so every search still runs over text that
 // the pass has not touched yet.
 void replaceShrinking(std::string& text, std::string_view pattern, std::string_view replacement) {
-  size_t read = text.find(pattern);
+  size_t read = findFrom(text, pattern, 0);
   if (read == std::string::npos) return;
   using Chars = std::char_traits<char>;
   char* const data = text.data();
@@ -58,7 +74,7 @@ void replaceShrinking(std::string& text, std::string_view pattern, std::string_v
     Chars::copy(data + write, replacement.data(), replacement.size());
     write += replacement.size();
     read += pattern.size();
-    const size_t next = text.find(pattern, read);
+    const size_t next = findFrom(text, pattern, read);
     const size_t end = next == std::string::npos ? text.size() : next;
     Chars::move(data + write, data + read, end - read);
     write += end - read;

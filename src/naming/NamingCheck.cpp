@@ -21,20 +21,32 @@ std::string quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
-// Why Windows cannot hold `name` as a file name, or the empty text when it can.
+// Why Windows cannot hold `name` as a file name, or the empty text when it can. The
+// message is only built for a name that fails, since nearly every name passes.
 std::string invalidNameReason(const std::string& name) {
   if (name.empty()) return "The new name is empty.";
-  const std::string start = "The new name " + quoted(name) + " ";
-  if (name.size() > longestFileName) return start + "is longer than 255 bytes.";
+  const auto fault = [&name](const std::string& what) {
+    return "The new name " + quoted(name) + " " + what;
+  };
+  if (name.size() > longestFileName) return fault("is longer than 255 bytes.");
   for (const char c : name) {
-    if (c == '/' || c == '\\') return start + "holds a folder separator.";
-    if (static_cast<unsigned char>(c) < 32) return start + "holds a control character.";
-    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-      return start + "holds the character " + c + ", which Windows does not allow.";
+    switch (c) {
+      case '/':
+      case '\\': return fault("holds a folder separator.");
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
+        return fault(std::string("holds the character ") + c + ", which Windows does not allow.");
+      default:
+        if (static_cast<unsigned char>(c) < 32) return fault("holds a control character.");
+    }
   }
-  if (name.back() == '.' || name.back() == ' ')
-    return start + "ends with a " + (name.back() == '.' ? "dot" : "blank") +
-           ", which Windows does not allow.";
+  if (name.back() == '.') return fault("ends with a dot, which Windows does not allow.");
+  if (name.back() == ' ') return fault("ends with a blank, which Windows does not allow.");
   return {};
 }
 
