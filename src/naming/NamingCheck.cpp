@@ -106,8 +106,9 @@ std::vector<NamingFinding> checkNames(const ReleaseProject& project) {
     const bool oldPresent = old != holder.end();
     const std::string invalid = invalidNameReason(name);
 
-    // A missing file or a name Windows refuses leaves the folder as it was, and a file
-    // that already has its new name keeps it; so only the other rows move a name.
+    // A missing file leaves the folder as it was, and so, on Windows, does a name that
+    // Windows refuses (on Linux some of those would go through; the row carries its own
+    // finding either way). A file that already has its new name keeps it.
     if (oldPresent && invalid.empty() && name != row.oldName) {
       const auto taken = holder.find(name);
       if (taken == holder.end()) {
