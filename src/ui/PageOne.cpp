@@ -46,7 +46,6 @@ PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
                  std::function<void()> writeNfoRule, QWidget* parent)
     : PictureBackdrop(parent) {
   placeControls();
-  setTabOrder();
   bindings.bindText(folder_, project.sourceFolder, Setting::sourceFolder);
   bindings.bindSwitch(renameFiles_, project.renameFiles, Setting::renameFiles,
                       // Renaming is not optional: a click that clears the box is undone.
@@ -101,18 +100,10 @@ void PageOne::placeControls() {
   labelBefore(id3Comment_, "ID3 Comment:");
 }
 
-void PageOne::setTabOrder() const {
-  QWidget* const order[] = {defaultArtist_,  defaultTitle_, groupId_,  folder_,
-                            renameFiles_,    writeId3_,     writeNfo_, id3Comment_,
-                            createPlaylist_, playlistName_, id3Year_,  templateName_};
-  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
-QWidget* PageOne::firstInTabOrder() const {
-  return defaultArtist_;
-}
-QWidget* PageOne::lastInTabOrder() const {
-  return templateName_;
+std::vector<QWidget*> PageOne::tabOrder() const {
+  return {defaultArtist_,  defaultTitle_, groupId_,  folder_,
+          renameFiles_,    writeId3_,     writeNfo_, id3Comment_,
+          createPlaylist_, playlistName_, id3Year_,  templateName_};
 }
 
 bool PageOne::writeNfoChecked() const {

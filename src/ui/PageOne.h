@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "ui/Background.h"
 
@@ -24,12 +25,11 @@ public:
   // Makes `names` the items of the template box; its text stays as it was.
   void setTemplateItems(const QStringList& names);
 
-  QWidget* firstInTabOrder() const;
-  QWidget* lastInTabOrder() const;
+  // The page's controls in keyboard order.
+  std::vector<QWidget*> tabOrder() const;
 
 private:
   void placeControls();
-  void setTabOrder() const;
 
   QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
   QCheckBox *renameFiles_, *writeId3_, *createPlaylist_, *writeNfo_;

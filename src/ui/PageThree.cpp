@@ -38,7 +38,6 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings,
                      std::function<void()> configureNfo, QWidget* parent)
     : PictureBackdrop(parent), project_(project) {
   placeControls();
-  setTabOrder();
 
   NamingOptions& naming = project.naming;
   bindings.bindText(namePattern_, naming.namePattern, Setting::namePattern);
@@ -131,18 +130,9 @@ void PageThree::placeControls() {
   status_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
-void PageThree::setTabOrder() const {
-  QWidget* const order[] = {namePattern_, switches_[1], switches_[2], switches_[3],
-                            switches_[0], switches_[4], switches_[5], preview_,
-                            makeRelease_, previewList_, configureNfo_};
-  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
-QWidget* PageThree::firstInTabOrder() const {
-  return namePattern_;
-}
-QWidget* PageThree::lastInTabOrder() const {
-  return configureNfo_;
+std::vector<QWidget*> PageThree::tabOrder() const {
+  return {namePattern_, switches_[1], switches_[2], switches_[3], switches_[0], switches_[4],
+          switches_[5], preview_,     makeRelease_, previewList_, configureNfo_};
 }
 
 void PageThree::setConfigureNfoVisible(bool visible) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <functional>
+#include <vector>
 
 #include "ui/Background.h"
 
@@ -24,12 +25,10 @@ public:
   ~PageThree() override;
 
   void setConfigureNfoVisible(bool visible);
-  QWidget* firstInTabOrder() const;
-  QWidget* lastInTabOrder() const;
+  std::vector<QWidget*> tabOrder() const;
 
 private:
   void placeControls();
-  void setTabOrder() const;
   void showPreview();
   void showStatus();
 

@@ -31,14 +31,10 @@ PageTwo::PageTwo(ReleaseProject& project, QWidget* parent) : PictureBackdrop(par
       grid_->showTracks();
     });
   });
-  QWidget::setTabOrder(prepare_, grid_);
 }
 
-QWidget* PageTwo::firstInTabOrder() const {
-  return prepare_;
-}
-QWidget* PageTwo::lastInTabOrder() const {
-  return grid_;
+std::vector<QWidget*> PageTwo::tabOrder() const {
+  return {prepare_, grid_};
 }
 
 }  // namespace quaverly

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "ui/Background.h"
 
 class QPushButton;
@@ -14,8 +16,7 @@ public:
   PageTwo(ReleaseProject& project, QWidget* parent);
 
   TrackGrid* grid() const { return grid_; }
-  QWidget* firstInTabOrder() const;
-  QWidget* lastInTabOrder() const;
+  std::vector<QWidget*> tabOrder() const;
 
 private:
   QPushButton* prepare_;

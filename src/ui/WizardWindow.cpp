@@ -90,13 +90,14 @@ void WizardWindow::placeBottomRow() {
 }
 
 void WizardWindow::setTabOrder() const {
-  // Each page orders its own controls; only the visible page takes part in the chain.
-  QWidget::setTabOrder(pageOne_->lastInTabOrder(), pageTwo_->firstInTabOrder());
-  QWidget::setTabOrder(pageTwo_->lastInTabOrder(), pageThree_->firstInTabOrder());
-  QWidget::setTabOrder(pageThree_->lastInTabOrder(), about_);
-  QWidget::setTabOrder(about_, next_);
-  QWidget::setTabOrder(next_, back_);
-  QWidget::setTabOrder(back_, cancel_);
+  // One chain over every page; Tab skips the controls of the pages not shown.
+  std::vector<QWidget*> order = pageOne_->tabOrder();
+  for (const auto& page : {pageTwo_->tabOrder(), pageThree_->tabOrder()})
+    order.insert(order.end(), page.begin(), page.end());
+  order.insert(order.end(), {about_, next_, back_, cancel_});
+  // In one pass, from the first control on: re-linking a part of the chain later tore
+  // the editable boxes (which carry their line edit in the chain) out of place.
+  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void WizardWindow::loadSettings() {

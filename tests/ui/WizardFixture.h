@@ -1,0 +1,106 @@
+#pragma once
+// Drives the real wizard over a temporary program folder (settings and templates) and
+// a temporary music folder, answering and recording every message box.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/ProfileFile.h"
+#include "core/ReleaseProject.h"
+#include "platform/Platform.h"
+#include "release/NfoDetails.h"
+#include "support/TempDir.h"
+#include "ui/WizardWindow.h"
+
+// Readable failure messages for Qt text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace quaverly::test {
+
+struct ShownBox {
+  std::string text, caption;
+  unsigned flags;
+};
+
+class WizardFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::SetProgramPathForTesting(programFolder.file("quaverly"));
+    platform::SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, unsigned flags) {
+          boxes.push_back({text, caption, flags});
+          return (flags & 0x0F) == platform::MB_YESNO ? answer : platform::IDOK;
+        });
+  }
+
+  void TearDown() override {
+    window.reset();
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetProgramPathForTesting("");
+  }
+
+  // The start-up of the program, as far as the window is concerned.
+  WizardWindow& start() {
+    window = std::make_unique<WizardWindow>(project);
+    project.nfo = createNfoDetails();
+    window->show();
+    return *window;
+  }
+
+  template <typename Control>
+  Control* find(const char* name) const {
+    auto* control = window->findChild<Control*>(name);
+    if (!control) ADD_FAILURE() << "no control " << name;
+    return control;
+  }
+
+  void click(const char* name) const {
+    QWidget* control = find<QWidget>(name);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  }
+
+  // Replaces the text of an edit box as a person does: select all, then type.
+  void type(const char* name, const QString& text) const {
+    QWidget* control = find<QWidget>(name);
+    if (auto* box = qobject_cast<QComboBox*>(control)) control = box->lineEdit();
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(control, Qt::Key_Delete);
+    else
+      QTest::keyClicks(control, text);
+  }
+
+  std::string setting(const std::string& key) const {
+    return ProfileFile(programFolder.file("quaverly.ini")).readString("options", key, "<none>");
+  }
+
+  void writeSettings(const std::string& lines) const {
+    programFolder.write("quaverly.ini", "[options]\r\n" + lines);
+  }
+
+  void writeMp3s(const std::vector<std::string>& names) const {
+    for (const std::string& name : names)
+      music.write(name, mp3Bytes(400, id3Block("Old", "Old", "", "1990", "", 7)));
+  }
+
+  TempDir programFolder, music;
+  int answer = platform::IDYES;
+  std::vector<ShownBox> boxes;
+  ReleaseProject project;
+  std::unique_ptr<WizardWindow> window;
+};
+
+}  // namespace quaverly::test

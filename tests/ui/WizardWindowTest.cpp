@@ -1,0 +1,414 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "WizardFixture.h"
+#include "naming/TrackTable.h"
+
+namespace quaverly::test {
+namespace {
+
+using WizardWindowTest = WizardFixture;
+
+QStringList headings(const QTableWidget* grid) {
+  QStringList texts;
+  for (int c = 0; c < grid->columnCount(); ++c) texts << grid->horizontalHeaderItem(c)->text();
+  return texts;
+}
+
+QString cellText(const QTableWidget* grid, int row, int column) {
+  const QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text() : QString();
+}
+
+// Edits one cell as a person does: F2 opens the editor, Enter commits.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+  grid->setCurrentCell(row, column);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
+    if (candidate->isVisible()) editor = candidate;
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(editor, Qt::Key_Delete);
+  else
+    QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the delegate commits from the event loop
+}
+
+TEST_F(WizardWindowTest, StartsOnPageOneWithTheBuiltInValuesAndTheGridHeading) {
+  WizardWindow& w = start();
+  EXPECT_EQ(w.currentPage(), 1);
+  EXPECT_EQ(w.objectName(), "TForm1");
+  EXPECT_EQ(w.windowTitle(), ".-. Quaverly 1.1 .-. by tallow_k .-.");
+  EXPECT_EQ(w.size(), QSize(716, 408));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(find<QPushButton>("btnBack")->isEnabled());
+  EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled());
+  EXPECT_EQ(find<QLineEdit>("Edit1")->text(), "G:\\TEMP\\T");
+  EXPECT_EQ(find<QComboBox>("eNfo")->currentText(), "velvet.qvt");
+  EXPECT_TRUE(find<QCheckBox>("jj")->isChecked());
+  EXPECT_FALSE(find<QCheckBox>("cM3U")->isChecked());
+  EXPECT_FALSE(find<QCheckBox>("c3")->isChecked());
+  EXPECT_EQ(find<QComboBox>("Edit5")->currentText(),
+            QString::fromStdString(project.naming.namePattern));
+  EXPECT_EQ(find<QComboBox>("Edit5")->count(), 12);
+
+  const auto* grid = find<QTableWidget>("sg");
+  EXPECT_EQ(headings(grid), QStringList({"Old File", "#", "Artist", "Title", "Remix"}));
+  EXPECT_EQ(grid->rowCount(), 13);
+  EXPECT_EQ(grid->columnWidth(0), 117);
+  EXPECT_EQ(grid->columnWidth(4), 125);
+  EXPECT_EQ(grid->rowHeight(0), 17);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WizardWindowTest, NextAndBackWalkThePagesWithoutCheckingTheFolder) {
+  start();
+  type("Edit1", QString::fromStdString(music.file("missing")));
+  click("btnNext");
+  EXPECT_EQ(window->currentPage(), 2);
+  EXPECT_EQ(find<QTableWidget>("sg")->rowCount(), 13);  // nothing to prepare from
+  click("btnNext");
+  EXPECT_EQ(window->currentPage(), 3);
+  EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
+  EXPECT_TRUE(find<QPushButton>("btnBack")->isEnabled());
+  click("btnBack");
+  click("btnBack");
+  EXPECT_EQ(window->currentPage(), 1);
+  EXPECT_FALSE(find<QPushButton>("btnBack")->isEnabled());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WizardWindowTest, NextPreparesTheTableOnceAndKeepsTheEditsMadeSince) {
+  writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("btnNext");
+  auto* grid = find<QTableWidget>("sg");
+  ASSERT_EQ(window->currentPage(), 2);
+  ASSERT_EQ(grid->rowCount(), 3);
+  EXPECT_EQ(cellText(grid, 0, 0), "a.mp3");
+  EXPECT_EQ(cellText(grid, 2, 1), "03");
+  EXPECT_EQ(cellText(grid, 1, 2), "Artist");
+
+  typeIntoCell(grid, 1, 2, "Edited");
+  typeIntoCell(grid, 1, 4, "Club Mix");
+  EXPECT_EQ(project.tracks.cell(2, 2), "Edited");
+  click("btnBack");
+  click("btnNext");
+  EXPECT_EQ(cellText(grid, 1, 2), "Edited");
+  EXPECT_EQ(project.tracks.cell(2, 2), "Edited");
+
+  // Without an old name in row 1 the table counts as empty: Next rebuilds it, and only
+  // the remix cells keep what was typed.
+  typeIntoCell(grid, 0, 0, "");
+  EXPECT_EQ(project.tracks.cell(0, 1), "");
+  click("btnNext");
+  EXPECT_EQ(window->currentPage(), 3);
+  EXPECT_EQ(cellText(grid, 0, 0), "a.mp3");
+  EXPECT_EQ(cellText(grid, 1, 2), "Artist");
+  EXPECT_EQ(cellText(grid, 1, 4), "Club Mix");
+}
+
+TEST_F(WizardWindowTest, TheGridSelectsRectanglesAndTabMovesToTheNextCell) {
+  start();
+  auto* grid = find<QTableWidget>("sg");
+  EXPECT_EQ(grid->selectionMode(), QAbstractItemView::ContiguousSelection);
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+  EXPECT_FALSE(grid->verticalHeader()->isVisible());
+  grid->setCurrentCell(0, 0);
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_EQ(grid->currentColumn(), 1);
+  EXPECT_EQ(grid->currentRow(), 0);
+}
+
+TEST_F(WizardWindowTest, PrepareReloadsTheFolderIntoTheGrid) {
+  writeMp3s({"a.mp3"});
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("btnNext");
+  writeMp3s({"b.mp3"});
+  click("btnPrepare");
+  auto* grid = find<QTableWidget>("sg");
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(cellText(grid, 1, 0), "b.mp3");
+}
+
+TEST_F(WizardWindowTest, WriteNfoFileShowsAndHidesConfigureNfoFile) {
+  start();
+  auto* configure = find<QPushButton>("b1");
+  EXPECT_FALSE(configure->isHidden());
+  click("cNFO");
+  EXPECT_TRUE(configure->isHidden());
+  click("cNFO");
+  EXPECT_FALSE(configure->isHidden());
+}
+
+TEST_F(WizardWindowTest, AStartWithStoredSettingsShowsThemAndHidesConfigureNfoFile) {
+  writeSettings("cNFO=0\r\ncM3U=1\r\nedit2=Someone\r\nedit5=%artist%.mp3\r\nc3=1\r\n");
+  start();
+  EXPECT_FALSE(find<QCheckBox>("cNFO")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cM3U")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("c3")->isChecked());
+  EXPECT_EQ(find<QLineEdit>("Edit2")->text(), "Someone");
+  EXPECT_EQ(find<QComboBox>("Edit5")->currentText(), "%artist%.mp3");
+  project.sourceFolder = music.file("missing");
+  click("btnNext");
+  click("btnNext");
+  EXPECT_FALSE(find<QPushButton>("b1")->isVisible());
+  EXPECT_TRUE(find<QPushButton>("btnMakeRelease")->isVisible());
+}
+
+TEST_F(WizardWindowTest, RenameFilesStaysCheckedAndIsStoredOn) {
+  start();
+  click("jj");
+  EXPECT_TRUE(find<QCheckBox>("jj")->isChecked());
+  EXPECT_TRUE(project.renameFiles);
+  EXPECT_EQ(setting("jj"), "1");
+}
+
+TEST_F(WizardWindowTest, TemplateListIsSortedWithoutCaseAndKeepsTheStoredText) {
+  for (const char* name : {"b.qvt", "A.qvt", "C.QVT", ".hidden.qvt", "notes.txt"})
+    programFolder.write(name, "[config]\r\n");
+  programFolder.makeFolder("folder.qvt");
+  writeSettings("eNfo=gone.qvt\r\n");
+  start();
+  auto* box = find<QComboBox>("eNfo");
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  EXPECT_EQ(items, QStringList({"A.qvt", "b.qvt", "C.QVT"}));
+  EXPECT_EQ(box->currentText(), "gone.qvt");
+  EXPECT_EQ(setting("eNfo"), "gone.qvt");  // filling the list stores nothing
+
+  // The list is made once: a template added later shows only after a restart.
+  programFolder.write("0.qvt", "[config]\r\n");
+  window->hide();
+  window->show();
+  EXPECT_EQ(box->count(), 3);
+}
+
+TEST_F(WizardWindowTest, AProgramFolderWithoutTemplatesLeavesTheBoxWithItsText) {
+  start();
+  EXPECT_EQ(find<QComboBox>("eNfo")->count(), 0);
+  EXPECT_EQ(find<QComboBox>("eNfo")->currentText(), "velvet.qvt");
+}
+
+TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
+  struct TextCase {
+    const char* control;
+    const char* key;
+    const char* typed;
+  };
+  const TextCase texts[] = {
+      {"Edit1", "edit1", "D:\\Music"},   {"eM3U", "eM3U", "list.m3u"},
+      {"eNfo", "eNfo", "frost.qvt"},     {"Edit2", "Edit2", "DJ Test"},
+      {"Edit3", "Edit3", "Track"},       {"Edit4", "Edit4", "crew"},
+      {"eYear", "eYear", "2024"},        {"eComment", "eComment", "ripped"},
+      {"Edit5", "Edit5", "%title%.mp3"},
+  };
+  struct SwitchCase {
+    const char* control;
+    const char* key;
+    int page;
+  };
+  const SwitchCase switches[] = {
+      {"cID3", "cid3", 1}, {"cM3U", "cm3u", 1}, {"cNFO", "cnfo", 1},
+      {"c0", "c0", 3},     {"c1", "c1", 3},     {"c2", "c2", 3},
+      {"c3", "c3", 3},     {"c4", "c4", 3},     {"c5", "c5", 3},
+  };
+  start();
+  for (const TextCase& c : texts) {
+    type(c.control, c.typed);
+    EXPECT_EQ(setting(c.key), c.typed) << c.control;
+    type(c.control, "");  // clearing writes the empty value, not the default
+    EXPECT_EQ(setting(c.key), "") << c.control;
+  }
+  auto* groupId = find<QComboBox>("Edit4");
+  groupId->setCurrentIndex(groupId->findText("wrxtop"));
+  EXPECT_EQ(setting("Edit4"), "wrxtop");
+  EXPECT_EQ(project.naming.groupId, "wrxtop");
+
+  project.sourceFolder = music.file("missing");
+  for (const SwitchCase& c : switches) {
+    while (window->currentPage() < c.page) click("btnNext");
+    const bool before = find<QCheckBox>(c.control)->isChecked();
+    click(c.control);
+    EXPECT_EQ(setting(c.key), before ? "0" : "1") << c.control;
+  }
+  EXPECT_FALSE(project.writeId3);
+  EXPECT_TRUE(project.createPlaylist);
+  EXPECT_TRUE(project.naming.doubleToSingle);
+  EXPECT_FALSE(project.naming.tidyExtension);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsTheErrorBoxAndTheWindowGoesOn) {
+  start();
+  std::filesystem::permissions(programFolder.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  type("Edit2", "X");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.back().caption, "Quaverly");
+  EXPECT_EQ(boxes.back().flags, platform::MB_ICONSTOP | platform::MB_OK);
+  EXPECT_NE(boxes.back().text.find("quaverly.ini"), std::string::npos);
+  EXPECT_EQ(boxes.back().text.back(), '.');
+  QTest::keyClicks(find<QLineEdit>("Edit2"), "Y");  // every write that fails shows its box
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(find<QLineEdit>("Edit2")->text(), "XY");
+  EXPECT_EQ(project.defaultArtist, "XY");
+  click("btnNext");
+  EXPECT_EQ(window->currentPage(), 2);
+}
+
+TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
+  writeMp3s({"a.mp3", "b.mp3"});
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  type("Edit4", "kv98");
+  click("btnNext");
+  click("btnNext");
+  click("btnPreview");
+  const auto* list = find<QListWidget>("lf");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), "a.mp3 -> 01_artist_-_title__kv98.mp3");
+  EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
+}
+
+class MakeReleaseTest : public WizardFixture {
+protected:
+  void SetUp() override {
+    WizardFixture::SetUp();
+    const char* templates = std::getenv("QUAVERLY_TEMPLATE_DIR");
+    ASSERT_NE(templates, nullptr);
+    std::filesystem::copy_file(std::string(templates) + "/velvet.qvt",
+                               programFolder.native("velvet.qvt"));
+    writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
+    start();
+    type("Edit1", QString::fromStdString(music.path()));
+    type("Edit4", "kv98");
+    click("cM3U");
+    click("btnNext");
+    click("btnNext");
+    boxes.clear();
+  }
+};
+
+TEST_F(MakeReleaseTest, AnsweredNoChangesNothing) {
+  answer = platform::IDNO;
+  click("btnMakeRelease");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Are you sure you wish to continue?");
+  EXPECT_TRUE(music.exists("a.mp3"));
+  EXPECT_FALSE(music.exists("!.m3u"));
+  EXPECT_FALSE(music.exists("release.nfo"));
+  EXPECT_EQ(find<QLabel>("ls")->text(), "");
+}
+
+TEST_F(MakeReleaseTest, AnsweredYesMakesTheReleaseAndShowsAllDone) {
+  click("btnMakeRelease");
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const char* name : {"01_artist_-_title__kv98.mp3", "02_artist_-_title__kv98.mp3",
+                           "03_artist_-_title__kv98.mp3", "!.m3u", "release.nfo"})
+    EXPECT_TRUE(music.exists(name)) << name;
+  EXPECT_FALSE(music.exists("a.mp3"));
+  EXPECT_EQ(music.read("!.m3u"),
+            "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n"
+            "03_artist_-_title__kv98.mp3\r\n");
+  EXPECT_EQ(find<QLabel>("ls")->text(), "All Done.");
+}
+
+TEST_F(MakeReleaseTest, AFailureShowsTheErrorBoxWithAFullStopAndTheWindowGoesOn) {
+  click("btnBack");
+  click("btnBack");
+  type("eM3U", "");  // the playlist path then names the folder itself
+  click("btnNext");
+  click("btnNext");
+  boxes.clear();
+  click("btnMakeRelease");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, std::string(std::strerror(EISDIR)) + ".");
+  EXPECT_EQ(boxes[1].caption, "Quaverly");
+  EXPECT_EQ(boxes[1].flags, platform::MB_ICONSTOP | platform::MB_OK);
+  EXPECT_TRUE(music.exists("a.mp3"));
+  EXPECT_FALSE(music.exists("release.nfo"));
+
+  type("eM3U", "!.m3u");  // hidden page: the field is still bound
+  click("btnMakeRelease");
+  EXPECT_EQ(find<QLabel>("ls")->text(), "All Done.");
+}
+
+TEST_F(WizardWindowTest, AboutBoxAndCloseQuestion) {
+  start();
+  click("btnAbout");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Quaverly 1.1");
+  EXPECT_EQ(boxes[0].flags, platform::MB_ICONINFORMATION | platform::MB_OK);
+  const std::string firstFive =
+      "Quaverly 1.1\r\nby tallow_k for all da rippers out there.\r\n\r\n"
+      "Release Date: o2-Nov-98\r\n\r\n";
+  EXPECT_EQ(boxes[0].text.substr(0, firstFive.size()), firstFive);
+  EXPECT_EQ(QString::fromStdString(boxes[0].text).count("\r\n"), 5);
+
+  answer = platform::IDNO;
+  click("btnCancel");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Are you sure you want to close the quaverly now?");
+  EXPECT_EQ(boxes[1].caption, "Close");
+  EXPECT_EQ(boxes[1].flags, platform::MB_ICONQUESTION | platform::MB_YESNO);
+  EXPECT_TRUE(window->isVisible());
+  answer = platform::IDYES;
+  click("btnCancel");
+  EXPECT_FALSE(window->isVisible());
+
+  window->show();
+  window->close();  // through the frame: no question
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(boxes.size(), 3u);
+}
+
+// The focus chain from `first`, named by each control's form name.
+QStringList tabOrder(QWidget* first, int steps) {
+  QStringList names;
+  QWidget* at = first;
+  at->setFocus();
+  for (int i = 0; i < steps; ++i) {
+    QWidget* named = QApplication::focusWidget();
+    while (named && (named->objectName().isEmpty() || named->objectName().startsWith("qt_")))
+      named = named->parentWidget();
+    names << (named ? named->objectName() : "?");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  return names;
+}
+
+TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
+  start();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit2"), 15),
+            QStringList({"Edit2", "Edit3", "Edit4", "Edit1", "jj", "cID3", "cNFO", "eComment",
+                         "cM3U", "eM3U", "eYear", "eNfo", "btnAbout", "btnNext", "btnCancel"}));
+  project.sourceFolder = music.file("missing");
+  click("btnNext");
+  // Inside the grid Tab moves to the next cell.
+  EXPECT_EQ(tabOrder(find<QWidget>("btnPrepare"), 2), QStringList({"btnPrepare", "sg"}));
+  click("btnNext");
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 14),
+            QStringList({"Edit5", "c1", "c2", "c3", "c0", "c4", "c5", "btnPreview",
+                         "btnMakeRelease", "lf", "b1", "btnAbout", "btnBack", "btnCancel"}));
+}
+
+}  // namespace
+}  // namespace quaverly::test
