@@ -80,7 +80,7 @@ struct HeaderValue {
 void writeTrackLines(const std::string& line, const TrackTable& tracks, int width,
                      TextFileWriter& nfo) {
   for (int r = 1; r <= tracks.count(); ++r) {
-    const TrackRow row = tracks.row(r);
+    const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
     ReplaceAll(number, "0", "o");
     std::string name = row.artist + " - " + row.title;

@@ -48,7 +48,7 @@ void makeRelease(ReleaseProject& project) {
   std::string oldPath = folder, newPath = folder;
   const int count = project.tracks.count();
   for (int r = 1; r <= count; ++r) {
-    const TrackRow row = project.tracks.row(r);
+    const TrackRow& row = project.tracks.rowAt(r);
     const std::string name = newName(project.naming, row);
     project.setStatus("Creating " + name);
 
