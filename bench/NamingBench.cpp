@@ -14,6 +14,7 @@
 #include "core/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/NamingCheck.h"
+#include "platform/FolderNames.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 
@@ -109,10 +110,10 @@ void BM_CheckNames(benchmark::State& state) {
 
 // The one listing that checkNames makes, alone: the part of its cost that lies in the
 // platform layer.
-void BM_FindAllEntries(benchmark::State& state) {
-  const std::string wildcard = folder().file("*");
+void BM_ListFolderNames(benchmark::State& state) {
+  const std::string path = folder().path();
   findSeconds = timedLoop(state, [&] {
-    const auto entries = platform::FindEntries(wildcard);
+    const auto entries = platform::ListFolderNames(path);
     benchmark::DoNotOptimize(entries.data());
   });
   if (previewSeconds > 0) state.counters["x_preview"] = findSeconds / previewSeconds;
@@ -122,7 +123,7 @@ BENCHMARK(BM_ListingBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindAllEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderNames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quaverly
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("checkNames: %.2f x the preview (at most 2 wanted)\n",
                 checkSeconds / previewSeconds);
   if (previewSeconds > 0 && checkSeconds > 0 && findSeconds > 0)
-    std::printf("  of which the listing FindEntries(\"*\"): %.2f x, the rest: %.2f x\n",
+    std::printf("  of which the listing ListFolderNames: %.2f x, the rest: %.2f x\n",
                 findSeconds / previewSeconds, (checkSeconds - findSeconds) / previewSeconds);
   return 0;
 }

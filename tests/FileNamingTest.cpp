@@ -89,12 +89,18 @@ TEST(FileNaming, WorkedExamplesAndEdgeCases) {
 TEST(FileNaming, UnderscoreRunsFollowTheSinglePasses) {
   // One pass of "___" to "__" shortens a run by a third; the two passes of "__" to "_"
   // each halve it, rounding up, so long runs survive.
+  // With both steps on, as by default once "__" to "_" is switched on, runs of 2 to 6
+  // end as one underscore and runs of 7 to 9 as two.
   struct Case {
-    int run, afterTripleStep, afterDoubleSteps;
+    int run, afterTripleStep, afterDoubleSteps, afterBoth;
   };
-  const Case cases[] = {{2, 2, 1}, {3, 2, 1}, {4, 3, 1}, {5, 4, 2}, {6, 4, 2},
-                        {7, 5, 2}, {8, 6, 2}, {9, 6, 3}, {12, 8, 3}};
+  const Case cases[] = {{2, 2, 1, 1}, {3, 2, 1, 1}, {4, 3, 1, 1}, {5, 4, 2, 1}, {6, 4, 2, 1},
+                        {7, 5, 2, 2}, {8, 6, 2, 2}, {9, 6, 3, 2}, {12, 8, 3, 2}};
   for (const Case& c : cases) {
+    NamingOptions both = only(0, 1, 0, 1, 0, 0);
+    both.namePattern = "a" + std::string(static_cast<size_t>(c.run), '_') + "b";
+    EXPECT_EQ(newName(both, {}), "a" + std::string(static_cast<size_t>(c.afterBoth), '_') + "b")
+        << c.run;
     NamingOptions options = only(0, 1, 0, 0, 0, 0);
     options.namePattern = "a" + std::string(static_cast<size_t>(c.run), '_') + "b";
     EXPECT_EQ(newName(options, {}),

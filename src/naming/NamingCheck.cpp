@@ -6,7 +6,7 @@
 #include "core/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
-#include "platform/Platform.h"
+#include "platform/FolderNames.h"
 
 namespace quaverly {
 
@@ -81,7 +81,8 @@ std::string tagCutMessage(const ReleaseProject& project, const TrackRow& row) {
 std::vector<NamingFinding> checkNames(const ReleaseProject& project) {
   const TrackTable& tracks = project.tracks;
   const std::string folder = AddTrailingBackslash(project.sourceFolder);
-  const std::vector<platform::FoundEntry> entries = platform::FindEntries(folder + "*");
+  // Only the names matter here, not their attributes or order.
+  const std::vector<std::string> entries = platform::ListFolderNames(folder);
 
   // Who holds each name at the moment of the current row's rename: 0 for an entry of the
   // folder, else the row that was renamed to it. Names are compared byte for byte
@@ -90,7 +91,7 @@ std::vector<NamingFinding> checkNames(const ReleaseProject& project) {
   // would refuse it; a Windows build has to fold ASCII case here to stay truthful.)
   std::unordered_map<std::string_view, int> holder;
   holder.reserve(entries.size() + static_cast<size_t>(tracks.count()) + 1);
-  for (const platform::FoundEntry& entry : entries) holder.emplace(entry.name, 0);
+  for (const std::string& entry : entries) holder.emplace(entry, 0);
   // The run creates the playlist before it renames anything, so that name is taken too.
   if (project.createPlaylist) holder.emplace(project.playlistName, 0);
 
