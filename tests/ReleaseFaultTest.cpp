@@ -1,0 +1,195 @@
+// Faults under a make-release run: full disks, files that vanish or cannot be written,
+// taken names, and the program killed in the middle. After each, every MP3 that
+// existed is still there, under its old or its new name, with every byte before its
+// last 128 unchanged.
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/IoError.h"
+#include "core/ReleaseProject.h"
+#include "naming/FileNaming.h"
+#include "naming/TrackTable.h"
+#include "platform/Platform.h"
+#include "release/ReleaseBuilder.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+using test::TempDir;
+
+class ReleaseFault : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::SetProgramPathForTesting(program.file("quaverly"));
+    platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
+    project.sourceFolder = music.path();
+    project.writeNfo = false;
+    project.createPlaylist = true;
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetProgramPathForTesting("");
+  }
+
+  // Files whose audio differs from file to file, so that each can be recognised by
+  // its bytes under any name.
+  void addSongs(int count, bool tagged = true) {
+    for (int i = 1; i <= count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "song%04d.mp3", i);
+      std::string bytes = std::string(name) + test::mp3Bytes(200 + i % 7);
+      if (tagged) bytes += test::id3Block("Old", "Old", "", "1990", "", 3);
+      music.write(name, bytes);
+      originals[name] = bytes;
+    }
+  }
+
+  // Every original file exists exactly once, whole but for its tag block.
+  void expectNothingLost() {
+    std::map<std::string, int> seen;
+    for (const auto& entry : platform::FindEntries(music.file("*.mp3"))) {
+      const std::string bytes = music.read(entry.name);
+      const std::string origin = bytes.substr(0, 12);
+      auto original = originals.find(origin);
+      if (original == originals.end()) continue;  // a file the test added itself
+      ++seen[origin];
+      ASSERT_EQ(bytes.size(), original->second.size()) << entry.name;
+      const size_t kept = bytes.size() >= 128 ? bytes.size() - 128 : bytes.size();
+      EXPECT_EQ(bytes.compare(0, kept, original->second, 0, kept), 0) << entry.name;
+    }
+    for (const auto& [name, bytes] : originals) EXPECT_EQ(seen[name], 1) << name;
+  }
+
+  TempDir program, music;
+  ReleaseProject project;
+  std::map<std::string, std::string> originals;  // old name -> bytes
+};
+
+TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
+  addSongs(5);
+  ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
+  prepare(project);
+  EXPECT_THROW(makeRelease(project), IoError);
+  expectNothingLost();
+}
+
+TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  addSongs(3);
+  program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
+  project.writeNfo = true;
+  project.templateName = "plain.qvt";
+  ASSERT_EQ(::symlink("/dev/full", music.native("release.nfo").c_str()), 0);
+  prepare(project);
+  EXPECT_THROW(makeRelease(project), IoError);
+  for (const auto& [name, bytes] : originals) EXPECT_EQ(music.read(name), bytes);
+}
+
+TEST_F(ReleaseFault, ShortFileStopsTheRunAndStaysWhole) {
+  addSongs(2);
+  music.write("song0003.mp3", "song0003.mp3 too short");
+  prepare(project);
+  ASSERT_EQ(project.tracks.count(), 3);
+  EXPECT_THROW(makeRelease(project), IoError);
+  EXPECT_EQ(music.read("song0003.mp3"), "song0003.mp3 too short");
+  expectNothingLost();
+}
+
+TEST_F(ReleaseFault, FileRemovedAfterPrepareIsPassedOver) {
+  addSongs(3);
+  prepare(project);
+  ASSERT_EQ(::unlink(music.native("song0002.mp3").c_str()), 0);
+  originals.erase("song0002.mp3");
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.");
+  expectNothingLost();
+  EXPECT_FALSE(music.exists("song0001.mp3"));
+  EXPECT_FALSE(music.exists("song0003.mp3"));
+}
+
+TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
+  addSongs(2);
+  prepare(project);
+  const std::string taken = newName(project.naming, project.tracks.row(2));
+  music.write(taken, "someone else's file");
+  makeRelease(project);
+  EXPECT_EQ(music.read(taken), "someone else's file");
+  EXPECT_EQ(music.read("song0002.mp3").substr(0, 12), "song0002.mp3");
+  expectNothingLost();
+}
+
+// Runs `work` in a child process and kills it with SIGKILL once it has written
+// `signalAfter` bytes to the pipe it is given.
+void killMidway(const std::function<void(int notify)>& work, int signalAfter) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    work(pipeEnds[1]);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  char byte;
+  for (int got = 0; got < signalAfter && ::read(pipeEnds[0], &byte, 1) == 1;) ++got;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipeEnds[0]);
+}
+
+TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
+  addSongs(2000);
+  project.writeId3 = true;
+  killMidway(
+      [&](int notify) {
+        prepare(project);
+        project.onStatusChanged = [&] {
+          if (project.statusText.rfind("Creating ", 0) == 0) (void)!::write(notify, "x", 1);
+        };
+        makeRelease(project);
+      },
+      700);
+  expectNothingLost();
+
+  // The files already renamed are passed over in silence; the rest are done now.
+  prepare(project);
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.");
+  expectNothingLost();
+  for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
+}
+
+TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
+  const std::string ini = program.file("quaverly.ini");
+  const std::string tail(3000, 'x');
+  killMidway(
+      [&](int notify) {
+        ReleaseProject writer;
+        writer.settings.open(ini);
+        for (int i = 0;; ++i) {
+          writer.defaultArtist = "artist " + std::to_string(i) + tail + "end";
+          writer.settings.store(writer, Setting::defaultArtist);
+          writer.settings.store(writer, Setting::spaceToUnderscore);
+          (void)!::write(notify, "x", 1);
+        }
+      },
+      40);
+  ReleaseProject reader;
+  reader.settings.open(ini);
+  reader.settings.load(reader);
+  // A value read is at most 1023 characters, so the whole value shows only as its cut
+  // start; a cut file would lose the line or give the built-in default.
+  EXPECT_EQ(reader.defaultArtist.rfind("artist ", 0), 0u) << reader.defaultArtist.substr(0, 40);
+  EXPECT_EQ(reader.defaultArtist.size(), 1023u);
+  std::string contents = program.read("quaverly.ini");
+  EXPECT_NE(contents.find("end\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quaverly
