@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -154,6 +155,28 @@ TEST_F(WizardWindowTest, WriteNfoFileShowsAndHidesConfigureNfoFile) {
   EXPECT_TRUE(configure->isHidden());
   click("cNFO");
   EXPECT_FALSE(configure->isHidden());
+}
+
+TEST_F(WizardWindowTest, ConfigureNfoFileOpensTheDialogModallyOverTheNfoDetails) {
+  start();
+  project.sourceFolder = music.file("missing");
+  click("btnNext");
+  click("btnNext");
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "TForm2");
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("eReleaseDate")->text(),
+              QString::fromStdString(project.nfo.releaseDate));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("eRipper"), "!");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    seen = true;
+  });
+  click("b1");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(project.nfo.ripper, "can be you!");
 }
 
 TEST_F(WizardWindowTest, AStartWithStoredSettingsShowsThemAndHidesConfigureNfoFile) {
