@@ -107,7 +107,14 @@ const QImage& backgroundPicture() {
 
 void paintBackground(QWidget* widget) {
   QPainter p(widget);
-  p.drawImage(0, 0, backgroundPicture());
+  const QImage& picture = backgroundPicture();
+  if (widget->width() <= picture.width() && widget->height() <= picture.height()) {
+    p.drawImage(0, 0, picture);
+    return;
+  }
+  // A window wider than the picture gets it stretched, so no edge is left bare.
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(widget->rect(), picture);
 }
 
 void PictureBackdrop::paintEvent(QPaintEvent*) {

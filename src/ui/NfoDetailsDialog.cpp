@@ -138,6 +138,7 @@ void NfoDetailsDialog::showDetails() {
     const QString text = toQt(*field.value);
     field.limit->acceptProgramText(text);
     field.edit->setText(text);
+    field.edit->setCursorPosition(0);  // a long release name shows its beginning
   }
   QStringList lines;
   for (const std::string& line : details_.releaseNotes) lines << toQt(line);

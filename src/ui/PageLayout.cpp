@@ -25,7 +25,8 @@ QLabel* labelBefore(QWidget* control, const QString& text) {
 
 void paintGreen(QWidget* control) {
   QPalette palette = control->palette();
-  palette.setColor(QPalette::Window, switchGreen);
+  // Buttons, check boxes among them, fill their background from the Button role.
+  palette.setColor(control->backgroundRole(), switchGreen);
   control->setPalette(palette);
   control->setAutoFillBackground(true);
 }

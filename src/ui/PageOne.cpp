@@ -35,8 +35,7 @@ QCheckBox* makeSwitch(QWidget* page, const char* name, const QString& caption, i
   auto* box = new QCheckBox(caption, page);
   box->setObjectName(name);
   paintGreen(box);
-  box->adjustSize();
-  box->setGeometry(x, y, box->width() + 6, 17);
+  box->setGeometry(x, y, 140, 17);  // one width for all, so the green strips line up
   return box;
 }
 
@@ -76,10 +75,10 @@ void PageOne::placeControls() {
   renameFiles_ = makeSwitch(this, "jj", "Rename files", 24, 126);
   writeId3_ = makeSwitch(this, "cID3", "Write ID3 tags", 24, 147);
   createPlaylist_ = makeSwitch(this, "cM3U", "Create M3U Playlist", 24, 168);
-  playlistName_ = makeEdit(this, "eM3U", 242, 166, 150);
+  playlistName_ = makeEdit(this, "eM3U", 266, 166, 150);
   labelBefore(playlistName_, "m3u-filename:");
   writeNfo_ = makeSwitch(this, "cNFO", "Write NFO file", 24, 189);
-  templateName_ = makeCombo(this, "eNfo", 242, 210, 150);
+  templateName_ = makeCombo(this, "eNfo", 266, 210, 150);
   labelBefore(templateName_, "Special formatted source nfo:");
 
   placeLabel(this, "Default Release Information", 16, 242, heading);

@@ -1,5 +1,6 @@
 #include "ui/PageTwo.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "core/ReleaseProject.h"
@@ -12,18 +13,22 @@ namespace quaverly {
 
 PageTwo::PageTwo(ReleaseProject& project, QWidget* parent) : PictureBackdrop(parent) {
   placeLabel(this, "Edit Tracklist", 16, 12, titleFont());
-  placeLabel(this,
-             "You must now fill out the table below. Before you start, press \"Prepare\" to "
-             "load the filenames and fill the table with the default values.",
-             16, 38, dialogFont());
+  auto* instruction = new QLabel(
+      "You must now fill out the table below. Before you start, press \"Prepare\" to load "
+      "the filenames and fill the table with the default values.",
+      this);
+  // One line in the classic dialog font; a wider stand-in font may need a second one.
+  instruction->setWordWrap(true);
+  instruction->setGeometry(16, 34, 675, 28);
+  instruction->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   prepare_ = new QPushButton("&Prepare / Reload", this);
   prepare_->setObjectName("btnPrepare");
   prepare_->setFont(headingFont());
-  prepare_->setGeometry((707 - 120) / 2, 58, 120, 25);
+  prepare_->setGeometry((707 - 120) / 2, 64, 120, 25);
 
   grid_ = new TrackGrid(project.tracks, this);
-  grid_->setGeometry(17, 92, 672, 262);
+  grid_->setGeometry(17, 96, 672, 262);
 
   connect(prepare_, &QPushButton::clicked, this, [this, &project] {
     guarded([&] {

@@ -28,6 +28,10 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   horizontalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setFixedHeight(gridRowHeight + 2);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The heading row is drawn without cell lines, unlike the data cells below it.
+  horizontalHeader()->setStyleSheet(
+      "QHeaderView::section { border: none; border-bottom: 1px solid palette(mid);"
+      " background: palette(button); padding-left: 3px; }");
   for (int column = 0; column < TrackTable::columns; ++column) {
     setHorizontalHeaderItem(column, new QTableWidgetItem(toQt(tracks_.cell(column, 0))));
     setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);

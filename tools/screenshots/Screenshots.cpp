@@ -1,0 +1,99 @@
+// Renders the three wizard pages and the NFO Extensions dialog to PNG files, driving
+// the real window over a small demonstration folder. Used by scripts/screenshots.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "core/ReleaseProject.h"
+#include "platform/Platform.h"
+#include "release/NfoDetails.h"
+#include "ui/WizardWindow.h"
+
+namespace {
+
+QByteArray demoMp3(const QByteArray& title) {
+  QByteArray bytes(2048, '\x55');
+  QByteArray tag = "TAG" + title.leftJustified(30, ' ') +
+                   QByteArray("Demo").leftJustified(30, ' ') + QByteArray(30, ' ') + "1998" +
+                   QByteArray(30, ' ') + '\x0c';
+  return bytes + tag;
+}
+
+template <typename Control>
+Control* control(QWidget* window, const char* name) {
+  auto* found = window->findChild<Control*>(name);
+  if (!found) std::fprintf(stderr, "no control %s\n", name);
+  return found;
+}
+
+bool save(QWidget* widget, const QString& path) {
+  QApplication::processEvents();
+  if (widget->grab().save(path)) return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <templates folder> <output folder>\n", argv[0]);
+    return 2;
+  }
+  const QString templates = argv[1], output = argv[2];
+  QTemporaryDir programFolder;
+  // A folder name that reads well in the picture; made here and removed at the end.
+  QDir musicFolder(QDir::tempPath() + "/Music/Lumen Drift - Night Signals");
+  if (musicFolder.exists()) {
+    std::fprintf(stderr, "%s exists already\n", qPrintable(musicFolder.path()));
+    return 1;
+  }
+  musicFolder.mkpath(".");
+  for (const QString& name : QDir(templates).entryList({"*.qvt"}, QDir::Files))
+    QFile::copy(templates + "/" + name, programFolder.filePath(name));
+  const char* titles[] = {"Morning Light", "Harbour Lights", "Slow Tide",
+                          "Afterglow",     "Paper Planes",   "Night Bus"};
+  int number = 1;
+  for (const char* title : titles) {
+    QFile file(
+        musicFolder.filePath(QString("%1 - %2.mp3").arg(number++, 2, 10, QChar('0')).arg(title)));
+    if (file.open(QIODevice::WriteOnly)) file.write(demoMp3(title));
+  }
+  quaverly::platform::SetProgramPathForTesting(programFolder.filePath("quaverly").toStdString());
+  quaverly::platform::SetMessageBoxHandler(
+      [](const std::string&, const std::string&, unsigned) { return quaverly::platform::IDNO; });
+
+  quaverly::ReleaseProject project;
+  quaverly::WizardWindow window(project);
+  project.nfo = quaverly::createNfoDetails();
+  window.show();
+
+  control<QLineEdit>(&window, "Edit1")->setText(musicFolder.path());
+  control<QLineEdit>(&window, "Edit2")->setText("Lumen Drift");
+  control<QLineEdit>(&window, "Edit3")->setText("Night Signals");
+  control<QComboBox>(&window, "Edit4")->setEditText("kv98");
+  control<QLineEdit>(&window, "eComment")->setText("ripped with care");
+  bool saved = save(&window, output + "/page1-settings.png");
+
+  control<QPushButton>(&window, "btnNext")->click();
+  saved &= save(&window, output + "/page2-tracklist.png");
+
+  control<QPushButton>(&window, "btnNext")->click();
+  control<QPushButton>(&window, "btnPreview")->click();
+  project.setStatus("Creating 01_lumen_drift_-_night_signals__kv98.mp3");
+  saved &= save(&window, output + "/page3-make-release.png");
+
+  auto* dialog = window.findChild<QWidget*>("TForm2");
+  dialog->show();
+  saved &= save(dialog, output + "/nfo-extensions.png");
+  dialog->hide();
+  musicFolder.removeRecursively();
+  return saved ? 0 : 1;
+}
