@@ -150,6 +150,7 @@ TEST_F(NfoDetailsDialogTest, NotesAreSplitAtLineBreaksWithoutAnEntryAfterTheLast
 
 TEST_F(NfoDetailsDialogTest, OkAndTheCloseBoxHideAndKeepTheEdits) {
   auto* ripper = find<QLineEdit>("eRipper");
+  ripper->end(false);
   QTest::keyClicks(ripper, "!");
   QTest::mouseClick(find<QPushButton>("btnOk"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
@@ -157,6 +158,7 @@ TEST_F(NfoDetailsDialogTest, OkAndTheCloseBoxHideAndKeepTheEdits) {
 
   dialog.show();
   EXPECT_EQ(ripper->text(), "can be you!");
+  ripper->end(false);
   QTest::keyClicks(ripper, "?");
   dialog.close();
   EXPECT_FALSE(dialog.isVisible());

@@ -170,7 +170,9 @@ TEST_F(WizardWindowTest, ConfigureNfoFileOpensTheDialogModallyOverTheNfoDetails)
     EXPECT_EQ(dialog->parentWidget(), window.get());
     EXPECT_EQ(dialog->findChild<QLineEdit*>("eReleaseDate")->text(),
               QString::fromStdString(project.nfo.releaseDate));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>("eRipper"), "!");
+    auto* ripper = dialog->findChild<QLineEdit*>("eRipper");
+    ripper->end(false);
+    QTest::keyClicks(ripper, "!");
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
     seen = true;
   });
