@@ -16,20 +16,17 @@ constexpr const char* kNotValid = "File doesn`t exist or is not valid !";
 // "Other", which is also the number a new component starts with.
 constexpr uint8_t kFallbackGenre = 12;
 
-// An empty name or a folder is no file to tag.
-bool isFile(const std::string& path) {
-  const uint32_t attributes = platform::GetFileAttributesA(path);
-  return attributes != platform::INVALID_FILE_ATTRIBUTES &&
-         !(attributes & platform::FILE_ATTRIBUTE_DIRECTORY);
+// The file is opened for writing even to read it, so a file that could not be saved
+// fails already at its reading. Nothing when there is no such file (an empty name or a
+// folder counts as none).
+std::optional<platform::File> openForTag(const std::string& path) {
+  return platform::File::openExisting(path, platform::OpenMode::readWrite);
 }
 
-// The file is opened for writing even to read it, so a file that could not be saved
-// fails already at its reading. Position and transfer cover the last bytes only,
-// whatever the file's size; a file shorter than the block fails at the seek.
-platform::File openAtBlock(const std::string& path) {
-  platform::File file(path, platform::OpenMode::readWrite);
-  file.seek(file.size() - static_cast<int64_t>(id3v1::kBlockSize));
-  return file;
+// The transfer covers the last bytes only, whatever the file's size; a file shorter
+// than the block fails at its negative position.
+int64_t blockPosition(const platform::File& file) {
+  return file.size() - static_cast<int64_t>(id3v1::kBlockSize);
 }
 
 }  // namespace
@@ -145,15 +142,14 @@ void TMP3Info::setOnError(Notify callback) {
 }
 
 void TMP3Info::readTag() {
-  if (!isFile(filename_)) return fail(kMissingFile);
-
   // Until this reading succeeds the values held belong to another file; a Save after
   // a file-system failure here must not write them into this one.
   valid_ = false;
+  std::optional<platform::File> file = openForTag(filename_);
+  if (!file) return fail(kMissingFile);
   id3v1::Block block;
-  platform::File file = openAtBlock(filename_);
-  file.readExact(block.data(), block.size());
-  file.close();
+  file->readExactAt(blockPosition(*file), block.data(), block.size());
+  file->close();
 
   id3v1::Fields fields = id3v1::parse(block);
   tagMarker_ = std::move(fields.marker);
@@ -171,14 +167,15 @@ void TMP3Info::readTag() {
 }
 
 void TMP3Info::Save() {
-  if (!isFile(filename_) || !valid_) return fail(kNotValid);
+  if (!valid_) return fail(kNotValid);
   if (tagMarker_ != id3v1::kMarkerText) return fail(kWrongFormat);
+  std::optional<platform::File> file = openForTag(filename_);
+  if (!file) return fail(kNotValid);
 
   const id3v1::Block block =
       id3v1::build({tagMarker_, title_, artist_, album_, year_, comment_, genreId_});
-  platform::File file = openAtBlock(filename_);
-  file.writeAll(block.data(), block.size());
-  file.close();
+  file->writeAllAt(blockPosition(*file), block.data(), block.size());
+  file->close();
 }
 
 void TMP3Info::fail(const char* message) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,22 @@ enum class OpenMode {
 class File {
 public:
   File(const std::string& path, OpenMode mode);
+  // An existing file, or nothing when there is no file of that name (a missing path, an
+  // empty name or a folder). Other failures, a read-only file among them, throw.
+  static std::optional<File> openExisting(const std::string& path, OpenMode mode);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&&) = delete;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  int64_t size() const;
+  // The size when the file was opened.
+  int64_t size() const { return size_; }
   void seek(int64_t position);
+  // Transfers at a position without moving the file position; a negative position
+  // fails (EINVAL), as a seek before the start of the file does.
+  void readExactAt(int64_t position, void* buffer, size_t length);
+  void writeAllAt(int64_t position, const void* buffer, size_t length);
   // Reads exactly `length` bytes; fewer (the end of the file) is an error.
   void readExact(void* buffer, size_t length);
   // Reads up to `length` bytes; 0 at the end of the file.
@@ -37,7 +46,12 @@ public:
   void close();
 
 private:
+  File() = default;
+  // 0 on success, else the errno of the failure; the file is then not open.
+  int open(const std::string& nativePath, OpenMode mode);
+
   int fd_ = -1;
+  int64_t size_ = 0;
 };
 
 // The path as the POSIX side asks for it: every backslash made a slash.

@@ -21,34 +21,59 @@ constexpr int kEndOfFile = 38;
 
 }  // namespace
 
-File::File(const std::string& path, OpenMode mode) {
-  const std::string native = NativePath(path);
+int File::open(const std::string& native, OpenMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::read: flags |= O_RDONLY; break;
     case OpenMode::readWrite: flags |= O_RDWR; break;
     case OpenMode::create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
   }
-  if (mode != OpenMode::read) {
-    if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
+  // Creating empties the file, so its rule is checked before the open; an existing
+  // file is checked on the open file itself, which saves a lookup of the path.
+  if (mode == OpenMode::create) {
+    if (const int refusal = posix::writeRefusal(native)) return refusal;
   }
   do {
     fd_ = ::open(native.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throwErrno();
+  if (fd_ < 0) return errno;
+  struct stat info{};
+  int failure = ::fstat(fd_, &info) != 0 ? errno : 0;
+  if (!failure && mode == OpenMode::readWrite && S_ISREG(info.st_mode) &&
+      !(info.st_mode & S_IWUSR))
+    failure = EACCES;
+  if (!failure && mode == OpenMode::read && S_ISDIR(info.st_mode)) failure = EISDIR;
+  if (failure) {
+    ::close(fd_);
+    fd_ = -1;
+    return failure;
+  }
+  size_ = info.st_size;
+  return 0;
+}
+
+File::File(const std::string& path, OpenMode mode) {
+  if (const int failure = open(NativePath(path), mode)) throw IoError::fromErrno(failure);
+}
+
+std::optional<File> File::openExisting(const std::string& path, OpenMode mode) {
+  if (path.empty()) return std::nullopt;
+  File file;
+  switch (const int failure = file.open(NativePath(path), mode)) {
+    case 0: return file;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG: return std::nullopt;
+    default: throw IoError::fromErrno(failure);
+  }
 }
 
 File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-int64_t File::size() const {
-  struct stat info{};
-  if (::fstat(fd_, &info) != 0) throwErrno();
-  return info.st_size;
-}
+File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
 
 void File::seek(int64_t position) {
   if (::lseek(fd_, position, SEEK_SET) < 0) throwErrno();
@@ -69,6 +94,32 @@ void File::readExact(void* buffer, size_t length) {
     if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
     bytes += got;
     length -= got;
+  }
+}
+
+void File::readExactAt(int64_t position, void* buffer, size_t length) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (length > 0) {
+    const ssize_t got = ::pread(fd_, bytes, length, position);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwErrno();
+    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    bytes += got;
+    length -= static_cast<size_t>(got);
+    position += got;
+  }
+}
+
+void File::writeAllAt(int64_t position, const void* buffer, size_t length) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (length > 0) {
+    const ssize_t put = ::pwrite(fd_, bytes, length, position);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) throwErrno();
+    if (put == 0) throw IoError::fromErrno(ENOSPC);
+    bytes += put;
+    length -= static_cast<size_t>(put);
+    position += put;
   }
 }
 
