@@ -9,11 +9,14 @@
 
 #include "core/ReleaseProject.h"
 #include "naming/FileNaming.h"
+#include "naming/NamingCheck.h"
 #include "release/ReleaseBuilder.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
+#include "ui/PreviewFindings.h"
+#include "ui/TrackGrid.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -34,9 +37,9 @@ QPushButton* makeButton(QWidget* page, const char* name, const QString& caption,
 
 }  // namespace
 
-PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings,
+PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid& grid,
                      std::function<void()> configureNfo, QWidget* parent)
-    : PictureBackdrop(parent), project_(project) {
+    : PictureBackdrop(parent), project_(project), grid_(grid) {
   placeControls();
 
   NamingOptions& naming = project.naming;
@@ -107,26 +110,34 @@ void PageThree::placeControls() {
   }
 
   constexpr int column = (pageWidth - 446) / 2;
-  preview_ = makeButton(this, "btnPreview", "&Preview Filenames", QRect(column, 136, 150, 25));
-  configureNfo_ = makeButton(this, "b1", "Configure &NFO File", QRect(column + 156, 136, 150, 25));
+  preview_ = makeButton(this, "btnPreview", "&Preview Filenames", QRect(column, 132, 150, 25));
+  configureNfo_ = makeButton(this, "b1", "Configure &NFO File", QRect(column + 156, 132, 150, 25));
 
   previewList_ = new QListWidget(this);
   previewList_->setObjectName("lf");
-  previewList_->setGeometry(column, 167, 446, 118);
+  previewList_->setGeometry(column, 161, 446, 118);
   previewList_->setUniformItemSizes(true);
+  previewList_->setIconSize(QSize(12, 12));  // a warning mark must not make its line taller
+
+  findingsSummary_ = new QLabel(this);
+  findingsSummary_->setObjectName("lFindings");
+  findingsSummary_->setGeometry(column, 280, 446, 15);
+  QPalette warning = findingsSummary_->palette();
+  warning.setColor(QPalette::WindowText, QColor(176, 72, 0));
+  findingsSummary_->setPalette(warning);
 
   auto* ready = placeLabel(this,
                            "If you are ready then, press \"Make Release\" to proceed and "
                            "finish!",
-                           0, 292, dialogFont());
-  ready->move((pageWidth - ready->width()) / 2, 292);
+                           0, 298, dialogFont());
+  ready->move((pageWidth - ready->width()) / 2, 298);
   makeRelease_ = makeButton(this, "btnMakeRelease", "Make &Release",
-                            QRect((pageWidth - 140) / 2, 309, 140, 25));
+                            QRect((pageWidth - 140) / 2, 314, 140, 25));
   makeRelease_->setFont(headingFont());
 
   status_ = new QLabel(this);
   status_->setObjectName("ls");
-  status_->setGeometry(column, 340, 445, 16);
+  status_->setGeometry(column, 343, 445, 16);
   status_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
@@ -146,6 +157,11 @@ void PageThree::showPreview() {
   lines.reserve(static_cast<qsizetype>(project_.previewLines.size()));
   for (const std::string& line : project_.previewLines) lines << toQt(line);
   previewList_->addItems(lines);
+  // The list keeps exactly the preview lines; what would go wrong is shown beside them.
+  const std::vector<NamingFinding> findings = checkNames(project_);
+  markPreviewEntries(previewList_, findings);
+  findingsSummary_->setText(findingsSummary(findings));
+  grid_.markCutTags(findings);
   previewList_->setUpdatesEnabled(true);
 }
 

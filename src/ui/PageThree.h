@@ -15,13 +15,15 @@ namespace quaverly {
 
 class FieldBindings;
 struct ReleaseProject;
+class TrackGrid;
 
 // Page 3: the file-name pattern and clean-up switches, the preview, the NFO details
 // and Make Release with its status line.
 class PageThree : public PictureBackdrop {
 public:
-  PageThree(ReleaseProject& project, FieldBindings& bindings, std::function<void()> configureNfo,
-            QWidget* parent);
+  // `grid` is page 2's track grid, which shows the cells that the tag would cut.
+  PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid& grid,
+            std::function<void()> configureNfo, QWidget* parent);
   ~PageThree() override;
 
   void setConfigureNfoVisible(bool visible);
@@ -33,11 +35,12 @@ private:
   void showStatus();
 
   ReleaseProject& project_;
+  TrackGrid& grid_;
   QComboBox* namePattern_;
   QCheckBox* switches_[6];  // c0 to c5
   QPushButton *preview_, *configureNfo_, *makeRelease_;
   QListWidget* previewList_;
-  QLabel* status_;
+  QLabel *findingsSummary_, *status_;
   QElapsedTimer sinceStatusRepaint_;
 };
 

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <array>
 
+#include "id3/Id3v1Block.h"
 #include "naming/TrackTable.h"
 #include "ui/EventGuard.h"
 #include "ui/UiText.h"
@@ -51,6 +52,7 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
 void TrackGrid::showTracks() {
   const QSignalBlocker quiet(this);
   setUpdatesEnabled(false);
+  clearMarks();  // they belong to the rows as they were checked
   const int rows = tracks_.rowCount() - 1;
   setRowCount(rows);
   // Items that are already there are reused, so a refresh of an unchanged table of
@@ -65,6 +67,35 @@ void TrackGrid::showTracks() {
     }
   }
   setUpdatesEnabled(true);
+}
+
+void TrackGrid::markCutTags(const std::vector<NamingFinding>& findings) {
+  struct TagColumn {
+    int column;
+    size_t width;
+  };
+  constexpr TagColumn tagColumns[] = {
+      {2, id3v1::kArtist.width}, {3, id3v1::kTitle.width}, {4, id3v1::kAlbum.width}};
+  const QSignalBlocker quiet(this);
+  clearMarks();
+  for (const NamingFinding& finding : findings) {
+    if (finding.kind != NamingFinding::Kind::tagValueCut) continue;
+    for (const TagColumn& tag : tagColumns) {
+      QTableWidgetItem* cell = item(finding.row - 1, tag.column);
+      if (!cell || tracks_.cell(tag.column, finding.row).size() <= tag.width) continue;
+      cell->setBackground(QColor(255, 222, 173));
+      cell->setToolTip(toQt(finding.message));
+      marked_.push_back(cell);
+    }
+  }
+}
+
+void TrackGrid::clearMarks() {
+  for (QTableWidgetItem* cell : marked_) {
+    cell->setBackground(QBrush());
+    cell->setToolTip(QString());
+  }
+  marked_.clear();
 }
 
 void TrackGrid::takeEdit(int row, int column) {

@@ -1,5 +1,8 @@
 #pragma once
 #include <QTableWidget>
+#include <vector>
+
+#include "naming/NamingCheck.h"
 
 namespace quaverly {
 
@@ -13,11 +16,16 @@ public:
 
   // Puts the table's rows into the grid, as after Prepare.
   void showTracks();
+  // Marks the cells whose value the tag would cut, in the rows with such a finding;
+  // the marks of an earlier check go.
+  void markCutTags(const std::vector<NamingFinding>& findings);
 
 private:
   void takeEdit(int row, int column);
+  void clearMarks();
 
   TrackTable& tracks_;
+  std::vector<QTableWidgetItem*> marked_;
 };
 
 }  // namespace quaverly

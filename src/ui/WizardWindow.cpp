@@ -58,7 +58,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   nfoDialog_ = new NfoDetailsDialog(project.nfo, this);
   pageTwo_ = new PageTwo(project, pages_);
   pageThree_ = new PageThree(
-      project, *bindings_, [this] { nfoDialog_->exec(); }, pages_);
+      project, *bindings_, *pageTwo_->grid(), [this] { nfoDialog_->exec(); }, pages_);
   pages_->addWidget(pageOne_);
   pages_->addWidget(pageTwo_);
   pages_->addWidget(pageThree_);

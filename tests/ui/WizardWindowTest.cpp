@@ -311,6 +311,53 @@ TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
   EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
 }
 
+TEST_F(WizardWindowTest, PreviewMarksTheRowsThatMakeReleaseWouldSkipOrCut) {
+  writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("btnNext");
+  auto* grid = find<QTableWidget>("sg");
+  const QString longArtist(31, 'a');
+  typeIntoCell(grid, 0, 2, longArtist);
+  click("btnNext");
+  type("Edit5", "%title%.mp3");  // every row gets the same name: rows 2 and 3 keep theirs
+  music.write("title.mp3", "");  // ... and so does row 1 now
+  std::filesystem::remove(music.native("c.mp3"));
+  click("btnPreview");
+
+  const auto* list = find<QListWidget>("lf");
+  ASSERT_EQ(list->count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list->item(i)->text().toStdString(), project.previewLines[static_cast<size_t>(i)]);
+    EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+  }
+  EXPECT_TRUE(list->item(0)->toolTip().contains("title.mp3"));
+  EXPECT_TRUE(list->item(0)->toolTip().contains("cut"));  // both messages of row 1
+  EXPECT_TRUE(list->item(2)->toolTip().contains("c.mp3"));
+  EXPECT_EQ(find<QLabel>("lFindings")->text(),
+            "3 files would be skipped, and 1 would have tag values cut.");
+  EXPECT_NE(grid->item(0, 2)->background(), QBrush());  // the artist that the tag cuts
+  EXPECT_EQ(grid->item(0, 3)->background(), QBrush());
+  EXPECT_EQ(grid->item(1, 2)->background(), QBrush());
+
+  // Once nothing would go wrong, the marks go.
+  music.write("c.mp3", "");
+  std::filesystem::remove(music.native("title.mp3"));
+  type("Edit5", "%track%.mp3");
+  click("btnBack");
+  click("btnBack");
+  click("cID3");  // tag values are only checked when the tags are written
+  click("btnNext");
+  click("btnNext");
+  click("btnPreview");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(list->item(i)->icon().isNull()) << i;
+    EXPECT_TRUE(list->item(i)->toolTip().isEmpty()) << i;
+  }
+  EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
+  EXPECT_EQ(grid->item(0, 2)->background(), QBrush());
+}
+
 class MakeReleaseTest : public WizardFixture {
 protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -89,6 +90,19 @@ int main(int argc, char** argv) {
   control<QPushButton>(&window, "btnPreview")->click();
   project.setStatus("Creating 01_lumen_drift_-_night_signals__kv98.mp3");
   saved &= save(&window, output + "/page3-make-release.png");
+
+  // The same page once the preview finds trouble: two rows that end up with one name,
+  // and a title longer than the tag holds.
+  auto* grid = control<QTableWidget>(&window, "sg");
+  const char* edited[] = {"Morning Light", "Harbour Lights",
+                          "Slow Tide",     "Afterglow",
+                          "Afterglow",     "Night Bus (Extended Version for the Last Ride Home)"};
+  for (int row = 0; row < grid->rowCount() && row < 6; ++row)
+    grid->item(row, 3)->setText(edited[row]);
+  control<QComboBox>(&window, "Edit5")->setEditText("%artist% - %title% (%remix%).mp3");
+  control<QPushButton>(&window, "btnPreview")->click();
+  project.setStatus("");
+  saved &= save(&window, output + "/page3-findings.png");
 
   auto* dialog = window.findChild<QWidget*>("TForm2");
   dialog->show();
