@@ -358,13 +358,17 @@ TEST_F(WizardWindowTest, PreviewMarksTheRowsThatMakeReleaseWouldSkipOrCut) {
   EXPECT_EQ(grid->item(0, 2)->background(), QBrush());
 }
 
+// The shipped templates: where the test run says, else in the source tree.
+std::string templateFolder() {
+  if (const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR")) return folder;
+  return std::string(QT_TESTCASE_SOURCEDIR) + "/../templates";
+}
+
 class MakeReleaseTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    const char* templates = std::getenv("QUAVERLY_TEMPLATE_DIR");
-    ASSERT_NE(templates, nullptr);
-    std::filesystem::copy_file(std::string(templates) + "/velvet.qvt",
+    std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
                                programFolder.native("velvet.qvt"));
     writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
     start();
