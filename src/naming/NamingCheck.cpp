@@ -5,6 +5,7 @@
 
 #include "core/ReleaseProject.h"
 #include "core/TextUtil.h"
+#include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/FolderNames.h"
 
@@ -12,9 +13,9 @@ namespace quaverly {
 
 namespace {
 
-// The widths of the tag's text fields, which Save cuts each value to.
-constexpr size_t tagTextWidth = 30;  // artist, title, album (the remix) and comment
-constexpr size_t tagYearWidth = 4;
+// Save cuts each value to its field in the tag block.
+constexpr size_t tagTextWidth = id3v1::kTextWidth;  // artist, title, album (the remix), comment
+constexpr size_t tagYearWidth = id3v1::kYearWidth;
 constexpr size_t longestFileName = 255;
 
 std::string quoted(const std::string& name) {
