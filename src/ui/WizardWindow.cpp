@@ -140,7 +140,7 @@ void WizardWindow::showAbout() {
       "\r\n"
       "Release Date: o2-Nov-98\r\n"
       "\r\n"
-      "Write to the author at the address in the README.",
+      "Reach the author through the issue tracker named in the README.",
       "Quaverly 1.1", MB_ICONINFORMATION | MB_OK);
 }
 
