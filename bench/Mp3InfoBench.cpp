@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "RatioReporter.h"
 #include "id3/MP3Info.h"
 #include "support/TempDir.h"
 
@@ -46,22 +47,6 @@ void readAndSave(benchmark::State& state, const std::string& path) {
   if (!info.Valid()) state.SkipWithError("the tag was not read");
 }
 
-// Prints the usual table and keeps each benchmark's median time per iteration, so
-// that one disturbed repetition on a busy machine does not move the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!run.error_occurred && median)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +62,7 @@ int main(int argc, char** argv) {
                            benchmark::RegisterBenchmark("ReadAndSave/256MiB", readAndSave, large)})
     registered->Repetitions(5)->ReportAggregatesOnly(true);
 
-  RatioReporter reporter;
+  quaverly::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "core/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
@@ -164,22 +165,6 @@ void baselineRun(benchmark::State& state, BaselineSetup* setup) {
   }
 }
 
-// Prints the usual table and keeps each benchmark's median time per iteration, so
-// that one disturbed repetition on a busy machine does not move the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!run.error_occurred && median)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,7 +183,7 @@ int main(int argc, char** argv) {
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 
-  RatioReporter reporter;
+  quaverly::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   quaverly::platform::SetProgramPathForTesting("");
