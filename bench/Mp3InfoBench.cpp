@@ -12,6 +12,7 @@
 #include <string>
 
 #include "RatioReporter.h"
+#include "SparseFiles.h"
 #include "id3/MP3Info.h"
 #include "support/TempDir.h"
 
@@ -21,20 +22,6 @@ using quaverly::TMP3Info;
 
 constexpr int64_t kSmall = int64_t{64} << 10;
 constexpr int64_t kLarge = int64_t{256} << 20;
-
-// A sparse file of `size` bytes whose last 128 bytes are a tag, so that the large
-// case costs no disk space and no time to set up.
-void writeSparseMp3(const std::string& nativePath, int64_t size) {
-  const std::string block =
-      quaverly::test::id3Block("Title", "Artist", "Album", "1998", "Comment", 17);
-  const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + nativePath);
-  const bool ok =
-      ::ftruncate(fd, size) == 0 &&
-      ::pwrite(fd, block.data(), block.size(), size - 128) == static_cast<ssize_t>(block.size());
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + nativePath);
-}
 
 void readAndSave(benchmark::State& state, const std::string& path) {
   TMP3Info info;
@@ -54,8 +41,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   const quaverly::test::TempDir dir;
-  writeSparseMp3(dir.native("small.mp3"), kSmall);
-  writeSparseMp3(dir.native("large.mp3"), kLarge);
+  quaverly::bench::writeSparseMp3(dir.native("small.mp3"), kSmall);
+  quaverly::bench::writeSparseMp3(dir.native("large.mp3"), kLarge);
   const std::string small = dir.file("small.mp3"), large = dir.file("large.mp3");
 
   for (auto* registered : {benchmark::RegisterBenchmark("ReadAndSave/64KiB", readAndSave, small),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "SparseFiles.h"
 #include "core/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
@@ -31,35 +32,18 @@ constexpr int kFiles = 10000;
 constexpr int64_t kFileSize = int64_t{64} << 10;
 constexpr size_t kTag = 128;
 
-// Sparse files: the run touches only the last 128 bytes, so the rest costs no disk.
-void writeSparseMp3(const std::string& nativePath) {
-  const std::string block =
-      quaverly::test::id3Block("Old Title", "Old Artist", "Album", "1990", "Comment", 17);
-  const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + nativePath);
-  const bool ok = ::ftruncate(fd, kFileSize) == 0 &&
-                  ::pwrite(fd, block.data(), block.size(), kFileSize - kTag) ==
-                      static_cast<ssize_t>(block.size());
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + nativePath);
-}
-
 void fillFolder(const TempDir& folder) {
   char name[32];
   for (int i = 1; i <= kFiles; ++i) {
     std::snprintf(name, sizeof name, "Track %05d.MP3", i);
-    writeSparseMp3(folder.native(name));
+    quaverly::bench::writeSparseMp3(folder.native(name), kFileSize);
   }
-}
-
-void renameOrThrow(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-    throw std::runtime_error("cannot rename " + from);
 }
 
 // Puts every file back under its old name, outside the timed part.
 void renameBack(const std::vector<std::string>& renamed, const std::vector<std::string>& original) {
-  for (size_t i = 0; i < renamed.size(); ++i) renameOrThrow(renamed[i], original[i]);
+  for (size_t i = 0; i < renamed.size(); ++i)
+    quaverly::bench::renameOrThrow(renamed[i], original[i]);
 }
 
 struct ReleaseSetup {
@@ -152,7 +136,7 @@ void baselineRun(benchmark::State& state, BaselineSetup* setup) {
                 ::write(fd, block, kTag) == static_cast<ssize_t>(kTag);
       ok = ::close(fd) == 0 && ok;
       if (!ok) state.SkipWithError("baseline file access failed");
-      renameOrThrow(setup->oldPaths[i], setup->newPaths[i]);
+      quaverly::bench::renameOrThrow(setup->oldPaths[i], setup->newPaths[i]);
       playlist += setup->names[i];
       playlist += "\r\n";
     }

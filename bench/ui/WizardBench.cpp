@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../RatioReporter.h"
+#include "../SparseFiles.h"
 #include "core/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
@@ -40,24 +41,6 @@ using quaverly::test::TempDir;
 constexpr int kFiles = 10000;
 constexpr int64_t kFileSize = int64_t{64} << 10;
 constexpr size_t kTag = 128;
-
-// Sparse files: the run touches only the last 128 bytes, so the rest costs no disk.
-void writeSparseMp3(const std::string& nativePath) {
-  const std::string block =
-      quaverly::test::id3Block("Old Title", "Old Artist", "Album", "1990", "Comment", 17);
-  const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + nativePath);
-  const bool ok = ::ftruncate(fd, kFileSize) == 0 &&
-                  ::pwrite(fd, block.data(), block.size(), kFileSize - kTag) ==
-                      static_cast<ssize_t>(block.size());
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + nativePath);
-}
-
-void renameOrThrow(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-    throw std::runtime_error("cannot rename " + from);
-}
 
 // Resident memory of this process in KiB, as the kernel counts it.
 long residentKiB() {
@@ -81,7 +64,7 @@ struct Folder {
     char name[32];
     for (int i = 1; i <= kFiles; ++i) {
       std::snprintf(name, sizeof name, "Track %05d.MP3", i);
-      writeSparseMp3(music.native(name));
+      quaverly::bench::writeSparseMp3(music.native(name), kFileSize);
     }
   }
 
@@ -95,7 +78,8 @@ struct Folder {
   }
 
   void reset() const {
-    for (size_t i = 0; i < newPaths.size(); ++i) renameOrThrow(newPaths[i], oldPaths[i]);
+    for (size_t i = 0; i < newPaths.size(); ++i)
+      quaverly::bench::renameOrThrow(newPaths[i], oldPaths[i]);
   }
 };
 
