@@ -53,16 +53,12 @@ bool matchesWildcard(const char* pattern, const char* name) {
   return *pattern == '\0' || std::string_view(pattern) == ".*";
 }
 
-// NTFS lists a folder by name with the letters a to z made capitals, byte by byte.
-bool ntfsBefore(const std::string& a, const std::string& b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(upperAscii(a[i]));
-    const auto y = static_cast<unsigned char>(upperAscii(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+// NTFS lists a folder by name with the letters a to z made capitals, byte by byte;
+// names equal that way keep the order of their bytes.
+std::string ntfsKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = upperAscii(c);
+  return key;
 }
 
 std::string filePart(const std::string& native) {
@@ -133,9 +129,13 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
   const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
   const std::string wildcard = slash == std::string::npos ? native : native.substr(slash + 1);
 
-  std::vector<FoundEntry> found;
+  struct Listed {
+    std::string key;
+    FoundEntry entry;
+  };
+  std::vector<Listed> listed;
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return found;
+  if (!dir) return {};
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
@@ -145,11 +145,17 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
     if (::fstatat(dirFd, name, &info, 0) != 0 &&
         ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
-    found.push_back({name, attributesOf(name, info)});
+    listed.push_back({ntfsKey(name), {name, attributesOf(name, info)}});
   }
   ::closedir(dir);
-  std::sort(found.begin(), found.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return ntfsBefore(a.name, b.name); });
+  // The keys are made once per entry, not once per comparison.
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    if (const int order = a.key.compare(b.key)) return order < 0;
+    return a.entry.name < b.entry.name;
+  });
+  std::vector<FoundEntry> found;
+  found.reserve(listed.size());
+  for (Listed& item : listed) found.push_back(std::move(item.entry));
   return found;
 }
 
