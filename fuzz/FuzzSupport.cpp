@@ -9,8 +9,8 @@ namespace quaverly::fuzz {
 const std::string& scratchFolder() {
   // Never destroyed, so that the exit handler that removes the folder can still read it.
   static const std::string* folder = [] {
-    auto* pattern = new std::string(
-        (std::filesystem::temp_directory_path() / "quaverly-fuzz-XXXXXX").string());
+    auto* pattern =
+        new std::string((std::filesystem::temp_directory_path() / "quaverly-fuzz-XXXXXX").string());
     if (!::mkdtemp(pattern->data())) invariantBroken("mkdtemp failed");
     std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
     return pattern;

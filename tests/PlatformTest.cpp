@@ -1,8 +1,8 @@
 #include "platform/Platform.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,16 @@ TEST(Platform, MoveNeverReplacesAnExistingFile) {
 
 TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
   TempDir dir;
-  for (const char* name : {"b.mp3", "_b.mp3", "a.mp3", "B2.MP3", "c.txt", ".hidden.mp3",
-                           "x.mp3.bak", "A.mp3"})
+  for (const char* name :
+       {"b.mp3", "_b.mp3", "a.mp3", "B2.MP3", "c.txt", ".hidden.mp3", "x.mp3.bak", "A.mp3"})
     dir.write(name, "x");
   dir.makeFolder("folder.mp3");
 
   const auto entries = platform::FindEntries(dir.file("*.mp3"));
   // Letters compare as capitals, so "_" (0x5F) sorts after every letter; names equal
   // as capitals keep the order of their bytes.
-  EXPECT_EQ(namesOf(entries), (std::vector<std::string>{".hidden.mp3", "A.mp3", "a.mp3",
-                                                        "b.mp3", "B2.MP3", "folder.mp3",
-                                                        "_b.mp3"}));
+  EXPECT_EQ(namesOf(entries), (std::vector<std::string>{".hidden.mp3", "A.mp3", "a.mp3", "b.mp3",
+                                                        "B2.MP3", "folder.mp3", "_b.mp3"}));
   EXPECT_TRUE(entries[0].attributes & platform::FILE_ATTRIBUTE_HIDDEN);
   EXPECT_TRUE(entries[5].attributes & platform::FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(entries[1].attributes & platform::FILE_ATTRIBUTE_ARCHIVE);
@@ -141,7 +140,7 @@ TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
   ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);
   platform::ReplaceFileAtomically(dir.file("quaverly.ini"), "new");
   EXPECT_EQ(dir.read("quaverly.ini"), "new");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(dir.native("quaverly.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(platform::FindEntries(dir.file("*")).size(), 1u);

@@ -2,10 +2,10 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include <csignal>
-#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <map>
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@ TEST(TextUtil, ReplaceAllIsOnePassLeftToRight) {
     std::string text, pattern, replacement, expected;
   };
   const Case cases[] = {
-      {"aaa", "a", "aa", "aaaaaa"},      // inserted text is not searched again
+      {"aaa", "a", "aa", "aaaaaa"},       // inserted text is not searched again
       {"x__y___z", "__", "_", "x_y__z"},  // a run of three loses only one
       {"aaaa", "aa", "b", "bb"},          // matches do not overlap
       {"aaa", "aa", "b", "ba"},
       {"abcabc", "abc", "", ""},
-      {"abc", "", "x", "abc"},            // an empty pattern changes nothing
-      {"ABC abc", "abc", "x", "ABC x"},   // case matters
-      {"ab", "abc", "x", "ab"},           // a pattern longer than the text
+      {"abc", "", "x", "abc"},           // an empty pattern changes nothing
+      {"ABC abc", "abc", "x", "ABC x"},  // case matters
+      {"ab", "abc", "x", "ab"},          // a pattern longer than the text
       {"%t%%t%", "%t%", "%t%", "%t%%t%"},
   };
   for (const Case& c : cases) {
@@ -35,12 +35,23 @@ TEST(TextUtil, PadRightAndPadCentreFollowTheWorkedTable) {
     std::string expected;
   };
   const Case cases[] = {
-      {false, "abc", 6, "abc   "}, {false, "abc", 3, "abc"},   {false, "abcdef", 4, "abcd"},
-      {false, "", 3, "   "},      {false, "abc", 0, ""},       {false, "abc", -1, ""},
-      {false, "", -1, ""},        {true, "abcd", 10, "    abcd  "},
-      {true, "abcd", 9, "   abcd  "}, {true, "abcd", 6, "  abcd"}, {true, "abcd", 5, " abcd"},
-      {true, "abcd", 4, " abc"},  {true, "abcdef", 4, " abc"},  {true, "", 4, "    "},
-      {true, "abcd", 0, ""},      {true, "abcd", -1, ""},       {true, "", -1, ""},
+      {false, "abc", 6, "abc   "},
+      {false, "abc", 3, "abc"},
+      {false, "abcdef", 4, "abcd"},
+      {false, "", 3, "   "},
+      {false, "abc", 0, ""},
+      {false, "abc", -1, ""},
+      {false, "", -1, ""},
+      {true, "abcd", 10, "    abcd  "},
+      {true, "abcd", 9, "   abcd  "},
+      {true, "abcd", 6, "  abcd"},
+      {true, "abcd", 5, " abcd"},
+      {true, "abcd", 4, " abc"},
+      {true, "abcdef", 4, " abc"},
+      {true, "", 4, "    "},
+      {true, "abcd", 0, ""},
+      {true, "abcd", -1, ""},
+      {true, "", -1, ""},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

@@ -4,6 +4,8 @@
 
 namespace quaverly {
 
-IoError IoError::fromErrno(int code) { return IoError(code, std::strerror(code)); }
+IoError IoError::fromErrno(int code) {
+  return IoError(code, std::strerror(code));
+}
 
 }  // namespace quaverly

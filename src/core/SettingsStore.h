@@ -9,9 +9,24 @@ struct ReleaseProject;
 
 // "quaverly.ini", section "options".
 enum class Setting {
-  spaceToUnderscore, tripleToDouble, dropEmptyParens, doubleToSingle, lowerCase,
-  tidyExtension, writeId3, createPlaylist, writeNfo, sourceFolder, defaultArtist,
-  defaultTitle, groupId, namePattern, id3Comment, playlistName, templateName, id3Year,
+  spaceToUnderscore,
+  tripleToDouble,
+  dropEmptyParens,
+  doubleToSingle,
+  lowerCase,
+  tidyExtension,
+  writeId3,
+  createPlaylist,
+  writeNfo,
+  sourceFolder,
+  defaultArtist,
+  defaultTitle,
+  groupId,
+  namePattern,
+  id3Comment,
+  playlistName,
+  templateName,
+  id3Year,
   renameFiles
 };
 

@@ -8,7 +8,7 @@ struct ReleaseProject;
 
 struct NamingFinding {
   enum class Kind { nameTaken, oldNameMissing, nameInvalid, tagValueCut };
-  int row;              // 1 to count
+  int row;  // 1 to count
   Kind kind;
   std::string message;  // one short sentence for the user
 };

@@ -33,9 +33,9 @@ struct FoundEntry {
 // file system's own order; the folder's "." and ".." are never listed.
 std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard);
 
-std::string ProgramPath();                              // full path of the running program
+std::string ProgramPath();                               // full path of the running program
 void SetProgramPathForTesting(const std::string& path);  // "" restores the real one
-std::string TodayShortDate();                           // today in the user's short-date form
+std::string TodayShortDate();                            // today in the user's short-date form
 
 // Message boxes. Flags and answers use the Win32 values.
 using MessageBoxHandler =

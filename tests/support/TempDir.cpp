@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-
 namespace quaverly::test {
 
 namespace fs = std::filesystem;
@@ -46,7 +45,9 @@ bool TempDir::exists(const std::string& name) const {
   return fs::exists(fs::symlink_status(native(name), ignored));
 }
 
-void TempDir::makeFolder(const std::string& name) const { fs::create_directories(native(name)); }
+void TempDir::makeFolder(const std::string& name) const {
+  fs::create_directories(native(name));
+}
 
 std::string mp3Bytes(size_t audioBytes, std::string_view tag) {
   std::string bytes;

@@ -1,9 +1,9 @@
-#include <clocale>
-#include <ctime>
 #include <langinfo.h>
 #include <locale.h>
-#include <mutex>
 #include <unistd.h>
+#include <clocale>
+#include <ctime>
+#include <mutex>
 
 #include "platform/Platform.h"
 

@@ -1,11 +1,11 @@
 #include "platform/File.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/IoError.h"
 #include "platform/posix/NativePath.h"
@@ -17,7 +17,9 @@ namespace {
 // Windows' ERROR_HANDLE_EOF: a read that found fewer bytes than it asked for.
 constexpr int kEndOfFile = 38;
 
-[[noreturn]] void throwErrno() { throw IoError::fromErrno(errno); }
+[[noreturn]] void throwErrno() {
+  throw IoError::fromErrno(errno);
+}
 
 }  // namespace
 
@@ -37,10 +39,9 @@ int File::open(const std::string& native, OpenMode mode) {
     fd_ = ::open(native.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) return errno;
-  struct stat info{};
+  struct stat info {};
   int failure = ::fstat(fd_, &info) != 0 ? errno : 0;
-  if (!failure && mode == OpenMode::readWrite && S_ISREG(info.st_mode) &&
-      !(info.st_mode & S_IWUSR))
+  if (!failure && mode == OpenMode::readWrite && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
     failure = EACCES;
   if (!failure && mode == OpenMode::read && S_ISDIR(info.st_mode)) failure = EISDIR;
   if (failure) {
@@ -73,7 +74,9 @@ File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+}
 
 void File::seek(int64_t position) {
   if (::lseek(fd_, position, SEEK_SET) < 0) throwErrno();
@@ -147,7 +150,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
     return false;
@@ -183,7 +186,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     throw IoError::fromErrno(code);
   };
 
-  struct stat existing{};
+  struct stat existing {};
   mode_t mode;
   if (::stat(native.c_str(), &existing) == 0) {
     mode = existing.st_mode & 07777;

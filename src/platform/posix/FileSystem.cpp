@@ -1,12 +1,12 @@
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 #include "core/IoError.h"
 #include "platform/File.h"
@@ -28,7 +28,9 @@ uint32_t attributesOf(const std::string& name, const struct stat& info) {
   return attributes;
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Windows wildcard match against the long name: '*' any run, '?' one character,
 // letters without regard to ASCII case; "*.*" matches every name.
@@ -70,20 +72,22 @@ std::string filePart(const std::string& native) {
 
 uint32_t GetFileAttributesA(const std::string& path) {
   const std::string native = NativePath(path);
-  struct stat info{};
+  struct stat info {};
   if (native.empty() || ::stat(native.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
   return attributesOf(filePart(native), info);
 }
 
-unsigned SetErrorMode(unsigned mode) { return errorMode.exchange(mode); }
+unsigned SetErrorMode(unsigned mode) {
+  return errorMode.exchange(mode);
+}
 
 bool CopyFileA(const std::string& source, const std::string& target, bool failIfExists) {
   try {
     File from(source, OpenMode::read);
     const std::string nativeSource = NativePath(source), nativeTarget = NativePath(target);
-    struct stat sourceInfo{}, targetInfo{};
-    if (::stat(nativeSource.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
-      return false;
+    struct stat sourceInfo {
+    }, targetInfo{};
+    if (::stat(nativeSource.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) return false;
     if (::stat(nativeTarget.c_str(), &targetInfo) == 0) {
       // A copy onto the source itself would empty it before reading it.
       if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
@@ -110,8 +114,7 @@ bool CopyFileA(const std::string& source, const std::string& target, bool failIf
 
 bool MoveFileA(const std::string& from, const std::string& to) {
   const std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
-  if (::renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), RENAME_NOREPLACE) ==
-      0)
+  if (::renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // The file system refuses the flag: a hard link fails on an existing name too.
@@ -141,7 +144,7 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     if (!matchesWildcard(wildcard.c_str(), name)) continue;
-    struct stat info{};
+    struct stat info {};
     if (::fstatat(dirFd, name, &info, 0) != 0 &&
         ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;

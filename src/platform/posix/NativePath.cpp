@@ -23,7 +23,7 @@ std::string parentFolder(const std::string& nativePath) {
 }
 
 int writeRefusal(const std::string& nativePath) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(nativePath.c_str(), &info) == 0) {
     if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR)) return EACCES;
     return 0;
@@ -33,7 +33,7 @@ int writeRefusal(const std::string& nativePath) {
 }
 
 int folderRefusal(const std::string& nativePath) {
-  struct stat folder{};
+  struct stat folder {};
   if (::stat(parentFolder(nativePath).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
       !(folder.st_mode & S_IWUSR))
     return EACCES;

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the POSIX side of the platform layer.
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 namespace quaverly::platform::posix {
 
