@@ -11,6 +11,7 @@
 #include "core/IoError.h"
 #include "core/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -40,15 +41,13 @@ void setRows(TrackTable& tracks, const std::vector<TrackRow>& rows) {
 
 // The program directory and the source folder are temporary folders; the template
 // lives beside the "program".
-class NfoRendererTest : public ::testing::Test {
+class NfoRendererTest : public ::testing::Test, protected test::FakeDesktop {
 protected:
   void SetUp() override {
-    platform::SetProgramPathForTesting(program.file("quaverly"));
     project.sourceFolder = music.path();
     project.templateName = "t.qvt";
     project.onStatusChanged = [this] { statuses.push_back(project.statusText); };
   }
-  void TearDown() override { platform::SetProgramPathForTesting(""); }
 
   void writeTemplate(const std::string& bytes, const std::string& name = "t.qvt") {
     program.write(name, bytes);
@@ -64,7 +63,7 @@ protected:
     return IoError(0, "");
   }
 
-  TempDir program, music;
+  TempDir music;
   ReleaseProject project;
   std::vector<std::string> statuses;
 };

@@ -11,6 +11,7 @@
 #include "core/IoError.h"
 #include "core/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -31,29 +32,14 @@ std::string taggedFile(const std::string& name) {
          test::id3Block("Old Title", "Old Artist", "Old Album", "1990", "old comment", 17);
 }
 
-struct MessageBoxCall {
-  std::string text, caption;
-  unsigned flags;
-};
-
-class ReleaseBuilderTest : public ::testing::Test {
+class ReleaseBuilderTest : public ::testing::Test, protected test::FakeDesktop {
 protected:
   void SetUp() override {
-    platform::SetProgramPathForTesting(program.file("quaverly"));
-    platform::SetMessageBoxHandler(
-        [this](const std::string& text, const std::string& caption, unsigned flags) {
-          boxes.push_back({text, caption, flags});
-          return answer;
-        });
     project.sourceFolder = music.path();
     project.naming.groupId = "kv98";
     project.writeNfo = false;
     project.templateName = "t.qvt";
     project.onStatusChanged = [this] { statuses.push_back(project.statusText); };
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHandler(nullptr);
-    platform::SetProgramPathForTesting("");
   }
 
   enum class OnDisk { tagged, untagged, absent };
@@ -93,10 +79,8 @@ protected:
   }
   std::vector<std::string> folderNames() const { return namesIn(music); }
 
-  TempDir program, music;
+  TempDir music;
   ReleaseProject project;
-  int answer = platform::IDYES;
-  std::vector<MessageBoxCall> boxes;
   std::vector<std::string> statuses;
 };
 

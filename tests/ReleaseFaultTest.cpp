@@ -15,6 +15,7 @@
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
 #include "release/ReleaseBuilder.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -22,18 +23,12 @@ namespace {
 
 using test::TempDir;
 
-class ReleaseFault : public ::testing::Test {
+class ReleaseFault : public ::testing::Test, protected test::FakeDesktop {
 protected:
   void SetUp() override {
-    platform::SetProgramPathForTesting(program.file("quaverly"));
-    platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
     project.sourceFolder = music.path();
     project.writeNfo = false;
     project.createPlaylist = true;
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHandler(nullptr);
-    platform::SetProgramPathForTesting("");
   }
 
   // Files whose audio differs from file to file, so that each can be recognised by
@@ -65,7 +60,7 @@ protected:
     for (const auto& [name, bytes] : originals) EXPECT_EQ(seen[name], 1) << name;
   }
 
-  TempDir program, music;
+  TempDir music;
   ReleaseProject project;
   std::map<std::string, std::string> originals;  // old name -> bytes
 };

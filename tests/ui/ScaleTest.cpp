@@ -73,8 +73,7 @@ class ScaleTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
-                               programFolder.native("velvet.qvt"));
+    std::filesystem::copy_file(templateFolder() + "/velvet.qvt", program.native("velvet.qvt"));
     fillFolder(music);
   }
 };

@@ -18,6 +18,7 @@
 #include "core/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "release/NfoDetails.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "ui/WizardWindow.h"
 
@@ -30,27 +31,10 @@ QT_END_NAMESPACE
 
 namespace quaverly::test {
 
-struct ShownBox {
-  std::string text, caption;
-  unsigned flags;
-};
-
-class WizardFixture : public ::testing::Test {
+class WizardFixture : public ::testing::Test, protected FakeDesktop {
 protected:
-  void SetUp() override {
-    platform::SetProgramPathForTesting(programFolder.file("quaverly"));
-    platform::SetMessageBoxHandler(
-        [this](const std::string& text, const std::string& caption, unsigned flags) {
-          boxes.push_back({text, caption, flags});
-          return (flags & 0x0F) == platform::MB_YESNO ? answer : platform::IDOK;
-        });
-  }
-
-  void TearDown() override {
-    window.reset();
-    platform::SetMessageBoxHandler(nullptr);
-    platform::SetProgramPathForTesting("");
-  }
+  // The window goes first, while the desktop it shows its boxes on is still there.
+  void TearDown() override { window.reset(); }
 
   // The start-up of the program, as far as the window is concerned.
   WizardWindow& start() {
@@ -84,11 +68,11 @@ protected:
   }
 
   std::string setting(const std::string& key) const {
-    return ProfileFile(programFolder.file("quaverly.ini")).readString("options", key, "<none>");
+    return ProfileFile(program.file("quaverly.ini")).readString("options", key, "<none>");
   }
 
   void writeSettings(const std::string& lines) const {
-    programFolder.write("quaverly.ini", "[options]\r\n" + lines);
+    program.write("quaverly.ini", "[options]\r\n" + lines);
   }
 
   void writeMp3s(const std::vector<std::string>& names) const {
@@ -96,9 +80,7 @@ protected:
       music.write(name, mp3Bytes(400, id3Block("Old", "Old", "", "1990", "", 7)));
   }
 
-  TempDir programFolder, music;
-  int answer = platform::IDYES;
-  std::vector<ShownBox> boxes;
+  TempDir music;
   ReleaseProject project;
   std::unique_ptr<WizardWindow> window;
 };

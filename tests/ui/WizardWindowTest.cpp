@@ -206,8 +206,8 @@ TEST_F(WizardWindowTest, RenameFilesStaysCheckedAndIsStoredOn) {
 
 TEST_F(WizardWindowTest, TemplateListIsSortedWithoutCaseAndKeepsTheStoredText) {
   for (const char* name : {"b.qvt", "A.qvt", "C.QVT", ".hidden.qvt", "notes.txt"})
-    programFolder.write(name, "[config]\r\n");
-  programFolder.makeFolder("folder.qvt");
+    program.write(name, "[config]\r\n");
+  program.makeFolder("folder.qvt");
   writeSettings("eNfo=gone.qvt\r\n");
   start();
   auto* box = find<QComboBox>("eNfo");
@@ -218,7 +218,7 @@ TEST_F(WizardWindowTest, TemplateListIsSortedWithoutCaseAndKeepsTheStoredText) {
   EXPECT_EQ(setting("eNfo"), "gone.qvt");  // filling the list stores nothing
 
   // The list is made once: a template added later shows only after a restart.
-  programFolder.write("0.qvt", "[config]\r\n");
+  program.write("0.qvt", "[config]\r\n");
   window->hide();
   window->show();
   EXPECT_EQ(box->count(), 3);
@@ -281,7 +281,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
 
 TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsTheErrorBoxAndTheWindowGoesOn) {
   start();
-  std::filesystem::permissions(programFolder.path(), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(program.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   type("Edit2", "X");
   ASSERT_EQ(boxes.size(), 1u);
@@ -369,7 +369,7 @@ protected:
   void SetUp() override {
     WizardFixture::SetUp();
     std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
-                               programFolder.native("velvet.qvt"));
+                               program.native("velvet.qvt"));
     writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
     start();
     type("Edit1", QString::fromStdString(music.path()));

@@ -1,0 +1,40 @@
+#pragma once
+// Stands in for the user's desktop during a test: the program lives in a temporary
+// folder (its settings, templates and scratch file go there), and every message box
+// is recorded and answered, questions with `answer`, everything else with OK.
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+namespace quaverly::test {
+
+struct ShownBox {
+  std::string text, caption;
+  unsigned flags;
+};
+
+class FakeDesktop {
+public:
+  FakeDesktop() {
+    platform::SetProgramPathForTesting(program.file("quaverly"));
+    platform::SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, unsigned flags) {
+          boxes.push_back({text, caption, flags});
+          return (flags & 0x0F) == platform::MB_YESNO ? answer : platform::IDOK;
+        });
+  }
+  ~FakeDesktop() {
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetProgramPathForTesting("");
+  }
+  FakeDesktop(const FakeDesktop&) = delete;
+  FakeDesktop& operator=(const FakeDesktop&) = delete;
+
+  TempDir program;
+  std::vector<ShownBox> boxes;
+  int answer = platform::IDYES;
+};
+
+}  // namespace quaverly::test
