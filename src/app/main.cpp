@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quaverly");
-  QApplication::setApplicationDisplayName("Quaverly");
   quaverly::installMessageBoxes();
 
   quaverly::ReleaseProject project;

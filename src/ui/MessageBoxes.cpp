@@ -49,6 +49,8 @@ int showMessageBox(const std::string& text, const std::string& caption, unsigned
   QMessageBox box(iconFor(flags), toQt(caption), body, buttonsFor(flags),
                   QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  // File names and template values are shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
   // A Yes/No question has no Cancel: closing it by Escape or the frame means No.
   if ((flags & buttonMask) == platform::MB_YESNO) box.setEscapeButton(QMessageBox::No);
   return answerFor(box.exec());

@@ -139,6 +139,7 @@ void PageThree::placeControls() {
   status_->setObjectName("ls");
   status_->setGeometry(column, 343, 445, 16);
   status_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  status_->setTextFormat(Qt::PlainText);  // a file name is never markup
 }
 
 std::vector<QWidget*> PageThree::tabOrder() const {

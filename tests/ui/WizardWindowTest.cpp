@@ -423,6 +423,8 @@ TEST_F(MakeReleaseTest, AFailureShowsTheErrorBoxWithAFullStopAndTheWindowGoesOn)
   type("eM3U", "!.m3u");  // hidden page: the field is still bound
   click("btnMakeRelease");
   EXPECT_EQ(find<QLabel>("ls")->text(), "All Done.");
+  // A new name such as "<i>live</i>.mp3" must show as typed, not as markup.
+  EXPECT_EQ(find<QLabel>("ls")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(WizardWindowTest, AboutBoxAndCloseQuestion) {
