@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quaverly {
 namespace {
 
@@ -19,11 +21,47 @@ TEST(TextUtil, ReplaceAllIsOnePassLeftToRight) {
       {"ABC abc", "abc", "x", "ABC x"},  // case matters
       {"ab", "abc", "x", "ab"},          // a pattern longer than the text
       {"%t%%t%", "%t%", "%t%", "%t%%t%"},
+      {"abab", "ab", "ba", "baba"},         // same length, done in place
+      {"__a____b__", "__", "_", "_a__b_"},  // shrinking in place up to both ends
+      {"x()()y()", "()", "", "xy"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
     ReplaceAll(text, c.pattern, c.replacement);
     EXPECT_EQ(text, c.expected) << c.text << " / " << c.pattern << " -> " << c.replacement;
+  }
+}
+
+// The pass written out as it is defined: delete the match, insert the replacement,
+// search on after the inserted text.
+std::string deleteAndInsert(std::string text, const std::string& pattern,
+                            const std::string& replacement) {
+  for (size_t at = text.find(pattern); at != std::string::npos;
+       at = text.find(pattern, at + replacement.size())) {
+    text.erase(at, pattern.size());
+    text.insert(at, replacement);
+  }
+  return text;
+}
+
+TEST(TextUtil, ReplaceAllEqualsDeletingAndInsertingAtEachMatch) {
+  // Texts over a two-letter alphabet, so that runs, overlaps and matches at both ends
+  // come up often; one scratch text serves every call, as the file-name rules use it.
+  std::mt19937 random(7);
+  const std::string patterns[] = {"a", "ab", "aa", "aab", "ba"};
+  const std::string replacements[] = {"", "b", "ab", "ba", "aaa", "bab"};
+  std::string scratch;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (size_t n = random() % 12; n > 0; --n) text += "ab"[random() % 2];
+    const std::string& pattern = patterns[random() % 5];
+    const std::string& replacement = replacements[random() % 6];
+    std::string viaScratch = text, plain = text;
+    ReplaceAll(viaScratch, pattern, replacement, scratch);
+    ReplaceAll(plain, pattern, replacement);
+    const std::string expected = deleteAndInsert(text, pattern, replacement);
+    ASSERT_EQ(viaScratch, expected) << text << " / " << pattern << " -> " << replacement;
+    ASSERT_EQ(plain, expected) << text << " / " << pattern << " -> " << replacement;
   }
 }
 

@@ -5,22 +5,44 @@
 namespace quaverly {
 
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
+  std::string scratch;
+  ReplaceAll(text, pattern, replacement, scratch);
+}
+
+void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement,
+                std::string& scratch) {
   if (pattern.empty()) return;
   size_t position = text.find(pattern);
   if (position == std::string::npos) return;
-  // Built in one pass into a new text, which equals deleting and inserting at each
-  // match in turn: the search always goes on after the text just inserted.
-  std::string result;
-  result.reserve(text.size());
+  // Both ways below equal deleting and inserting at each match in turn: the search
+  // always goes on after the text just inserted, over text that is still the original.
+  if (replacement.size() <= pattern.size()) {
+    // In place: the write position never passes the read position.
+    using Chars = std::char_traits<char>;
+    char* const data = text.data();
+    size_t write = position;
+    while (position != std::string::npos) {
+      Chars::copy(data + write, replacement.data(), replacement.size());
+      write += replacement.size();
+      const size_t read = position + pattern.size();
+      position = text.find(pattern, read);
+      const size_t end = position == std::string::npos ? text.size() : position;
+      Chars::move(data + write, data + read, end - read);
+      write += end - read;
+    }
+    text.resize(write);
+    return;
+  }
+  scratch.clear();
   size_t copied = 0;
   while (position != std::string::npos) {
-    result.append(text, copied, position - copied);
-    result += replacement;
+    scratch.append(text, copied, position - copied);
+    scratch += replacement;
     copied = position + pattern.size();
     position = text.find(pattern, copied);
   }
-  result.append(text, copied, std::string::npos);
-  text.swap(result);
+  scratch.append(text, copied, std::string::npos);
+  text.swap(scratch);
 }
 
 void PadRight(std::string& text, const std::string& fill, int width) {
