@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/NamingCheck.h"
 #include "platform/FolderNames.h"

@@ -1,7 +1,7 @@
 // Any bytes as an NFO template, rendered over a small track table.
 #include "FuzzSupport.h"
-#include "core/IoError.h"
-#include "core/ReleaseProject.h"
+#include "platform/IoError.h"
+#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "release/NfoRenderer.h"
 

@@ -2,7 +2,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "core/ProfileFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <random>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 
 namespace quaverly {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/Platform.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "core/TextUtil.h"
 #include "platform/File.h"
 #include "support/TempDir.h"

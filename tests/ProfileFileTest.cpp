@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IoError.h"
-#include "core/ReleaseProject.h"
+#include "platform/IoError.h"
+#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IoError.h"
-#include "core/ReleaseProject.h"
+#include "platform/IoError.h"
+#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"

@@ -1,4 +1,4 @@
-#include "core/SettingsStore.h"
+#include "project/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/IoError.h"
-#include "core/ReleaseProject.h"
+#include "platform/IoError.h"
+#include "project/ReleaseProject.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

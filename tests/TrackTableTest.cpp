@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

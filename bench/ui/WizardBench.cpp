@@ -25,7 +25,7 @@
 
 #include "../RatioReporter.h"
 #include "../SparseFiles.h"
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"

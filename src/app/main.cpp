@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "release/NfoDetails.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WizardWindow.h"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "core/ProfileFormat.h"
 #include "platform/File.h"
 #include "platform/Platform.h"

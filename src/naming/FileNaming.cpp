@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 
 namespace quaverly {

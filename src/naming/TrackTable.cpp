@@ -1,6 +1,6 @@
 #include "naming/TrackTable.h"
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "platform/Platform.h"
 

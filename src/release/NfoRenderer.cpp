@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "core/ProfileFile.h"
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "release/TemplateText.h"
 #include "release/TextFileWriter.h"

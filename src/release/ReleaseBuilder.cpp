@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/Platform.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "ui/EventGuard.h"
 #include "ui/UiText.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SettingsStore.h"
+#include "project/SettingsStore.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/NamingCheck.h"
 #include "release/ReleaseBuilder.h"

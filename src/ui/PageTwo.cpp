@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/PageLayout.h"

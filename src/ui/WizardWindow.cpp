@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/ProfileFile.h"
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "release/NfoDetails.h"
 #include "support/FakeDesktop.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "release/NfoDetails.h"
 #include "ui/WizardWindow.h"

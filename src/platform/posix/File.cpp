@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "platform/posix/NativePath.h"
 
 namespace quaverly::platform {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/IoError.h"
+#include "platform/IoError.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"

@@ -1,6 +1,6 @@
-#include "core/SettingsStore.h"
+#include "project/SettingsStore.h"
 
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 
 namespace quaverly {
 

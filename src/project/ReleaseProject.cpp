@@ -1,4 +1,4 @@
-#include "core/ReleaseProject.h"
+#include "project/ReleaseProject.h"
 
 namespace quaverly {
 

@@ -1,4 +1,4 @@
-#include "core/IoError.h"
+#include "platform/IoError.h"
 
 #include <cstring>
 

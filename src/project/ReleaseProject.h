@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SettingsStore.h"
+#include "project/SettingsStore.h"
 #include "id3/MP3Info.h"
 #include "naming/NamingOptions.h"
 #include "naming/TrackTable.h"
