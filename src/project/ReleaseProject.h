@@ -17,6 +17,8 @@ struct ReleaseProject {
   bool renameFiles = true, writeId3 = true, createPlaylist = false;
   std::string playlistName = "!.m3u";
   bool writeNfo = true;
+  bool writeId3v2 = true;    // keep an ID3v2 tag in step with the ID3v1 values
+  bool tagUntagged = false;  // give files without any tag new tags
   std::string templateName = "velvet.qvt", defaultArtist = "Artist", defaultTitle = "Title";
   std::string id3Comment, id3Year = "1998";
   NamingOptions naming;  // namePattern, groupId and the six switches
@@ -27,6 +29,9 @@ struct ReleaseProject {
   std::vector<std::string> previewLines;
   SettingsStore settings;                 // opened by start-up
   std::function<void()> onStatusChanged;  // the window's immediate repaint
+  // Called by Make Release after each file (done of total) so that the window can
+  // handle its events; returning false stops the run after that file ("Stopped.").
+  std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
 };
 

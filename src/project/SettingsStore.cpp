@@ -37,6 +37,8 @@ constexpr Key kKeys[] = {
     {Setting::templateName, "eNfo", "eNfo", false},
     {Setting::id3Year, "eYear", "eYear", false},
     {Setting::renameFiles, nullptr, "jj", true},
+    {Setting::writeId3v2, "cID3v2", "cID3v2", true},
+    {Setting::tagUntagged, "cTagNew", "cTagNew", false},
 };
 
 const Key& keyOf(Setting field) {
@@ -60,6 +62,8 @@ auto* flagOf(Project& project, Setting field) {
     case Setting::createPlaylist: return Flag{&project.createPlaylist};
     case Setting::writeNfo: return Flag{&project.writeNfo};
     case Setting::renameFiles: return Flag{&project.renameFiles};
+    case Setting::writeId3v2: return Flag{&project.writeId3v2};
+    case Setting::tagUntagged: return Flag{&project.tagUntagged};
     default: return Flag{nullptr};
   }
 }

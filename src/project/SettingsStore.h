@@ -27,7 +27,9 @@ enum class Setting {
   playlistName,
   templateName,
   id3Year,
-  renameFiles
+  renameFiles,
+  writeId3v2,
+  tagUntagged
 };
 
 class SettingsStore {
