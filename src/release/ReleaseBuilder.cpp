@@ -61,6 +61,11 @@ void makeRelease(ReleaseProject& project) {
     platform::MoveFileA(oldPath, newPath);
 
     if (playlist) playlist->writeLine(name);
+    if (project.onProgress && !project.onProgress(r, count)) {
+      if (playlist) playlist->close();
+      project.setStatus("Stopped.");
+      return;
+    }
   }
 
   if (playlist) playlist->close();
