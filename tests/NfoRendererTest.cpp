@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,39 +67,45 @@ protected:
     return IoError(0, "");
   }
 
+  // The template, details and rows of the worked example; returns the template's bytes.
+  std::string useWorkedExample() {
+    const std::string templateBytes = crlfLines({
+        "; sample template",
+        "[config]",
+        "output=release.nfo",
+        "relname=30",
+        "SUPPLIER=11",
+        "GENRE=8",
+        "trackname=34",
+        "relnotes=38",
+        "%NFOSTART%",
+        ".----------------------------------------.",
+        "| %RELNAME%         |",
+        "| Supplier: %SUPPLIER%  Genre: %GENRE% |",
+        "|----------------------------------------|",
+        "| %TRACK%. %TRACKNAME% |",
+        "|----------------------------------------|",
+        "| %RELNOTES% |",
+        "'----------------------------------------'",
+    });
+    writeTemplate(templateBytes);
+    project.nfo.releaseName = "Some Artist - Some Title";
+    project.nfo.supplier = "A Friend";
+    project.nfo.genre = "Dance";
+    project.nfo.releaseNotes = {"Enjoy this release!", "", "Thanks to all."};
+    setRows(project.tracks, {{"a.mp3", "01", "Some Artist", "Song", ""},
+                             {"b.mp3", "02", "Other Artist", "Another Song", "Club Mix"},
+                             {"c.mp3", "10", "Some Artist", "Last Song", ""}});
+    return templateBytes;
+  }
+
   TempDir music;
   ReleaseProject project;
   std::vector<std::string> statuses;
 };
 
 TEST_F(NfoRendererTest, WorkedExampleComesOutByteForByte) {
-  const std::string templateBytes = crlfLines({
-      "; sample template",
-      "[config]",
-      "output=release.nfo",
-      "relname=30",
-      "SUPPLIER=11",
-      "GENRE=8",
-      "trackname=34",
-      "relnotes=38",
-      "%NFOSTART%",
-      ".----------------------------------------.",
-      "| %RELNAME%         |",
-      "| Supplier: %SUPPLIER%  Genre: %GENRE% |",
-      "|----------------------------------------|",
-      "| %TRACK%. %TRACKNAME% |",
-      "|----------------------------------------|",
-      "| %RELNOTES% |",
-      "'----------------------------------------'",
-  });
-  writeTemplate(templateBytes);
-  project.nfo.releaseName = "Some Artist - Some Title";
-  project.nfo.supplier = "A Friend";
-  project.nfo.genre = "Dance";
-  project.nfo.releaseNotes = {"Enjoy this release!", "", "Thanks to all."};
-  setRows(project.tracks, {{"a.mp3", "01", "Some Artist", "Song", ""},
-                           {"b.mp3", "02", "Other Artist", "Another Song", "Club Mix"},
-                           {"c.mp3", "10", "Some Artist", "Last Song", ""}});
+  const std::string templateBytes = useWorkedExample();
 
   render(project);
 
@@ -326,6 +336,107 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
   }
   EXPECT_TRUE(velvetShipped);
   EXPECT_GE(rendered, 3);
+}
+
+// Every file under a folder with its bytes, to see that nothing was written there.
+std::map<std::string, std::string> contentsOf(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string bytes;
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    contents[entry.path().string()] = bytes;
+  }
+  return contents;
+}
+
+// The text for the preview and the file of the run come from one rendering: over the
+// worked example and every shipped template, renderText gives the file's bytes, and
+// leaves the program folder (settings, scratch copy) and the source folder untouched.
+TEST_F(NfoRendererTest, RenderTextIsTheFileRenderWritesAndWritesNothing) {
+  const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
+  ASSERT_NE(folder, nullptr);
+  useWorkedExample();
+  program.write("quaverly.ini", "[options]\r\ncNFO=t.qvt\r\n");
+  std::vector<std::string> names = {"t.qvt"};
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".qvt") continue;
+    names.push_back(entry.path().filename().string());
+    std::filesystem::copy_file(entry.path(), program.native(names.back()));
+  }
+  ASSERT_GE(names.size(), 4u);
+  // Text that is not plain ASCII passes through as bytes.
+  project.nfo.releaseNotes.push_back("caf\xc3\xa9 \xff\xfe bytes");
+  project.nfo.releaseNotes.push_back(std::string(200, 'x'));
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    project.templateName = name;
+    const auto programBefore = contentsOf(program.path());
+    const auto musicBefore = contentsOf(music.path());
+    statuses.clear();
+
+    const std::string text = renderText(project);
+
+    EXPECT_EQ(contentsOf(program.path()), programBefore);
+    EXPECT_EQ(contentsOf(music.path()), musicBefore);
+    EXPECT_TRUE(statuses.empty());
+
+    render(project);
+    EXPECT_FALSE(statuses.empty());
+    EXPECT_EQ(music.read("release.nfo"), text);
+    EXPECT_EQ(renderText(project), text);
+    std::filesystem::remove(music.native("release.nfo"));
+  }
+}
+
+// renderText fails where render fails over the template, with the same code and
+// message, and still writes nothing: no empty NFO for a template without a marker.
+TEST_F(NfoRendererTest, RenderTextFailsAsRenderDoesWithoutWriting) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> templateBytes;
+  };
+  const Case cases[] = {
+      {"missing template", std::nullopt},
+      {"no marker", "[config]\r\nrelname=5\r\nno marker here\r\n"},
+      {"output name leaves the folder", "[config]\r\noutput=..\\x.nfo\r\n%NFOSTART%\r\nbody\r\n"},
+      {"empty output name", "[config]\r\noutput=\r\n%NFOSTART%\r\nbody\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(program.native("t.qvt"));
+    std::filesystem::remove(program.native("tmp"));
+    if (c.templateBytes) writeTemplate(*c.templateBytes);
+    const auto programBefore = contentsOf(program.path());
+    const auto musicBefore = contentsOf(music.path());
+
+    std::optional<IoError> previewError;
+    try {
+      renderText(project);
+    } catch (const IoError& error) {
+      previewError = error;
+    }
+    ASSERT_TRUE(previewError.has_value());
+    EXPECT_EQ(contentsOf(program.path()), programBefore);
+    EXPECT_EQ(contentsOf(music.path()), musicBefore);
+
+    const IoError runError = renderFailure();
+    EXPECT_EQ(previewError->code(), runError.code());
+    EXPECT_EQ(std::string(previewError->what()), runError.what());
+    std::filesystem::remove(music.native("release.nfo"));
+  }
+}
+
+// The preview shows what the template gives; creating the file is the run's business,
+// so a source folder that does not exist yet is no error of the text.
+TEST_F(NfoRendererTest, RenderTextNeedsNoSourceFolder) {
+  writeTemplate("%NFOSTART%\r\nbody\r\n");
+  project.sourceFolder = music.file("missing");
+  EXPECT_EQ(renderText(project), "body\r\n");
+  EXPECT_EQ(renderFailure().code(), ENOENT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "release/NfoRenderer.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,8 +78,13 @@ struct HeaderValue {
   std::string value;
 };
 
-void writeTrackLines(const std::string& line, const TrackTable& tracks, int width,
-                     TextFileWriter& nfo) {
+void appendLine(std::string& nfo, std::string_view line) {
+  nfo += line;
+  nfo += kTextLineEnd;
+}
+
+void appendTrackLines(const std::string& line, const TrackTable& tracks, int width,
+                      std::string& nfo) {
   for (int r = 1; r <= tracks.count(); ++r) {
     const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
@@ -90,33 +96,43 @@ void writeTrackLines(const std::string& line, const TrackTable& tracks, int widt
     std::string result = line;
     ReplaceAll(result, "%TRACK%", number);
     ReplaceAll(result, "%TRACKNAME%", name);
-    nfo.writeLine(result);
+    appendLine(nfo, result);
   }
 }
 
-void writeNotesLines(const std::string& line, const std::vector<std::string>& notes, int width,
-                     TextFileWriter& nfo) {
+void appendNotesLines(const std::string& line, const std::vector<std::string>& notes, int width,
+                      std::string& nfo) {
   for (const std::string& note : notes) {
     std::string result = line;
     ReplaceAll(result, "%RELNOTES%", fitted(note, width, false));
-    nfo.writeLine(result);
+    appendLine(nfo, result);
   }
 }
 
-}  // namespace
+// A template read with its settings, its output name checked: everything that can fail
+// before the NFO file is created.
+struct LoadedTemplate {
+  TemplateText text;
+  TemplateSettings settings;
+};
 
-void render(ReleaseProject& project) {
-  const std::string programDirectory = ProgramDirectory();
-  const std::string templatePath = programDirectory + project.templateName;
-  // The scratch copy is still kept beside the program, but nothing relies on it: the
-  // settings come from the template itself, so a failed copy cannot mix two templates.
-  CopyFileOver(templatePath, programDirectory + kScratchName, false);
-
+LoadedTemplate loadTemplate(const std::string& templatePath) {
   TemplateText text(templatePath);
   const TemplateSettings settings = readSettings(ProfileFile(templatePath));
   checkOutputName(settings.output);
-  TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + settings.output);
+  return {std::move(text), settings};
+}
 
+std::string templatePathOf(const ReleaseProject& project) {
+  return ProgramDirectory() + project.templateName;
+}
+
+// The NFO's bytes from the template's body. `onBodyLine` is told the number of every
+// body line once it is done, as the run shows its progress by body lines.
+std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
+                    const std::function<void(int)>& onBodyLine) {
+  TemplateText& text = loaded.text;
+  const TemplateSettings& settings = loaded.settings;
   bool markerFound = false;
   while (!markerFound && !text.atEnd()) markerFound = isMarker(text.readLine());
   if (!markerFound) {
@@ -134,6 +150,7 @@ void render(ReleaseProject& project) {
       {"%FORMAT%", fitted(details.format, settings.format, false)},
   };
 
+  std::string nfo;
   // The marker line may be the last line: the body then is one empty line.
   int lineNumber = 1;
   do {
@@ -141,16 +158,39 @@ void render(ReleaseProject& project) {
     for (const HeaderValue& value : header) ReplaceAll(line, value.placeholder, value.value);
 
     if (line.find("%TRACK%") != std::string::npos) {
-      writeTrackLines(line, project.tracks, settings.trackname, nfo);
+      appendTrackLines(line, project.tracks, settings.trackname, nfo);
     } else if (line.find("%RELNOTES%") != std::string::npos) {
-      writeNotesLines(line, details.releaseNotes, settings.relnotes, nfo);
+      appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo);
     } else {
-      nfo.writeLine(line);
+      appendLine(nfo, line);
     }
-    project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
+    if (onBodyLine) onBodyLine(lineNumber);
     ++lineNumber;
   } while (!text.atEnd());
+  return nfo;
+}
 
+}  // namespace
+
+std::string renderText(const ReleaseProject& project) {
+  LoadedTemplate loaded = loadTemplate(templatePathOf(project));
+  return nfoText(project, loaded, {});
+}
+
+void render(ReleaseProject& project) {
+  const std::string templatePath = templatePathOf(project);
+  // The scratch copy is still kept beside the program, but nothing relies on it: the
+  // settings come from the template itself, so a failed copy cannot mix two templates.
+  CopyFileOver(templatePath, ProgramDirectory() + kScratchName, false);
+
+  LoadedTemplate loaded = loadTemplate(templatePath);
+  // Created, and an old one emptied, before the marker is looked for: a template
+  // without one leaves an empty NFO file.
+  TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
+  const std::string text = nfoText(project, loaded, [&project](int lineNumber) {
+    project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
+  });
+  nfo.writeText(text);
   nfo.close();
 }
 

@@ -5,7 +5,6 @@ namespace quaverly {
 namespace {
 
 constexpr size_t kBlockSize = 16 * 1024;
-constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
@@ -24,8 +23,17 @@ TextFileWriter::~TextFileWriter() {
 
 void TextFileWriter::writeLine(std::string_view line) {
   buffer_ += line;
-  buffer_ += kLineEnd;
+  buffer_ += kTextLineEnd;
   if (buffer_.size() >= kBlockSize) flush();
+}
+
+void TextFileWriter::writeText(std::string_view text) {
+  if (buffer_.size() + text.size() < kBlockSize) {
+    buffer_ += text;
+    return;
+  }
+  flush();
+  file_.writeAll(text);
 }
 
 void TextFileWriter::close() {

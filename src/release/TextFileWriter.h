@@ -8,6 +8,8 @@ namespace quaverly {
 
 // A text file that the system writes: every line ends with CR LF. Lines are gathered
 // and written in large blocks, so a run over thousands of rows makes few system calls.
+inline constexpr std::string_view kTextLineEnd = "\r\n";
+
 class TextFileWriter {
 public:
   // Creates the file, emptying one of that name. Throws IoError.
@@ -19,6 +21,8 @@ public:
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   void writeLine(std::string_view line);  // throws IoError
+  // Lines that already end with kTextLineEnd.
+  void writeText(std::string_view text);  // throws IoError
   void close();                           // throws IoError
 
 private:
