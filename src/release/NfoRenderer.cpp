@@ -1,12 +1,14 @@
 #include "release/NfoRenderer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/IoError.h"
-#include "core/ProfileFile.h"
+#include "core/ProfileFormat.h"
 #include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "release/TemplateText.h"
@@ -30,11 +32,19 @@ struct TemplateSettings {
   int relname, supplier, ripper, packager, genre, releaseDate, format, trackname, relnotes;
 };
 
-TemplateSettings readSettings(const ProfileFile& profile) {
-  auto width = [&](const char* key, int defaultWidth) {
-    return profile.readInteger(kSection, key, defaultWidth);
+// Read from the bytes of the template file, by the rules of the settings file, with
+// the lines split once for all keys.
+TemplateSettings readSettings(std::string_view bytes) {
+  const std::vector<profile::Line> lines = profile::splitLines(bytes);
+  auto value = [&](const char* key) -> std::optional<std::string> {
+    const profile::Place place = profile::locate(lines, kSection, key);
+    if (!place.key) return std::nullopt;
+    return profile::readValue(bytes, lines[*place.key]);
   };
-  return {profile.readString(kSection, "output", "release.nfo"),
+  auto width = [&](const char* key, int defaultWidth) {
+    return profile::parseInteger(value(key).value_or("")).value_or(defaultWidth);
+  };
+  return {value("output").value_or("release.nfo"),
           width("relname", -1),
           width("SUPPLIER", -1),
           width("RIPPER", -1),
@@ -117,10 +127,10 @@ struct LoadedTemplate {
 };
 
 LoadedTemplate loadTemplate(const std::string& templatePath) {
-  TemplateText text(templatePath);
-  const TemplateSettings settings = readSettings(ProfileFile(templatePath));
+  std::string bytes = TemplateText::readFile(templatePath);
+  const TemplateSettings settings = readSettings(bytes);
   checkOutputName(settings.output);
-  return {std::move(text), settings};
+  return {TemplateText::fromBytes(std::move(bytes)), settings};
 }
 
 std::string templatePathOf(const ReleaseProject& project) {

@@ -1,6 +1,7 @@
 #include "release/TemplateText.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/File.h"
 
@@ -14,14 +15,25 @@ constexpr char kEndOfText = 26;  // Ctrl-Z: nothing after it is part of the text
 
 }  // namespace
 
-TemplateText::TemplateText(const std::string& path) {
+TemplateText::TemplateText(const std::string& path) : TemplateText(fromBytes(readFile(path))) {}
+
+TemplateText TemplateText::fromBytes(std::string bytes) {
+  TemplateText text;
+  text.text_ = std::move(bytes);
+  if (const auto end = text.text_.find(kEndOfText); end != std::string::npos)
+    text.text_.resize(end);
+  return text;
+}
+
+std::string TemplateText::readFile(const std::string& path) {
   platform::File file(path, platform::OpenMode::read);
+  std::string bytes;
   const int64_t size = file.size();
-  if (size > 0) text_.reserve(static_cast<size_t>(size));
+  if (size > 0) bytes.reserve(static_cast<size_t>(size));
   char block[65536];
-  for (size_t got; (got = file.readSome(block, sizeof block)) > 0;) text_.append(block, got);
+  for (size_t got; (got = file.readSome(block, sizeof block)) > 0;) bytes.append(block, got);
   file.close();
-  if (const auto end = text_.find(kEndOfText); end != std::string::npos) text_.resize(end);
+  return bytes;
 }
 
 std::string_view TemplateText::readLine() {

@@ -11,12 +11,19 @@ class TemplateText {
 public:
   // Reads the whole file once. Throws IoError (a missing template: ENOENT).
   explicit TemplateText(const std::string& path);
+  // The text of a template file's bytes, as readFile gives them.
+  static TemplateText fromBytes(std::string bytes);
+  // A template file's bytes, whole: the settings reader reads on past a Ctrl-Z, so the
+  // cut is left to the text. Throws IoError (a missing template: ENOENT).
+  static std::string readFile(const std::string& path);
 
   bool atEnd() const { return position_ >= text_.size(); }
   // The next line without its line end; an empty line at the end of the text.
   std::string_view readLine();
 
 private:
+  TemplateText() = default;
+
   std::string text_;
   size_t position_ = 0;
 };
