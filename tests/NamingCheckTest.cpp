@@ -15,10 +15,12 @@ using test::TempDir;
 using Kind = NamingFinding::Kind;
 
 // A project over `dir` whose new names are the title cells exactly as typed, unless a
-// test sets the naming options itself.
+// test sets the naming options itself. Only the names are looked at: no tags, no NFO.
 ReleaseProject projectOver(const TempDir& dir, const std::vector<TrackRow>& rows) {
   ReleaseProject project;
   project.sourceFolder = dir.path();
+  project.writeId3 = false;
+  project.writeNfo = false;
   project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
   const int count = static_cast<int>(rows.size());
   project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
@@ -42,6 +44,16 @@ const char* kindName(Kind kind) {
     case Kind::oldNameMissing: return "oldNameMissing";
     case Kind::nameInvalid: return "nameInvalid";
     case Kind::tagValueCut: return "tagValueCut";
+    case Kind::notAFile: return "notAFile";
+    case Kind::notWritable: return "notWritable";
+    case Kind::tooShortForTag: return "tooShortForTag";
+    case Kind::noTag: return "noTag";
+    case Kind::tagTextChanged: return "tagTextChanged";
+    case Kind::outputTaken: return "outputTaken";
+    case Kind::id3v2Kept: return "id3v2Kept";
+    case Kind::folderMissing: return "folderMissing";
+    case Kind::folderEmpty: return "folderEmpty";
+    case Kind::templateInvalid: return "templateInvalid";
   }
   return "?";
 }
@@ -73,6 +85,8 @@ TEST(NamingCheck, ACleanFolderHasNoFindings) {
   for (const char* name : {"b.mp3", "a.mp3", "c.mp3"}) dir.write(name, "");
   ReleaseProject project;
   project.sourceFolder = dir.path();
+  project.writeId3 = false;
+  project.writeNfo = false;
   project.naming.groupId = "kv98";
   prepare(project);
   EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{});
@@ -96,11 +110,9 @@ TEST(NamingCheck, NamesThatCollideOnlyAfterTheCleanUpRules) {
   EXPECT_EQ(summary(findings), (std::vector<std::string>{"2 nameTaken", "3 nameTaken"}));
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].message,
-            "Row 1 is renamed to big_beat.mp3 first; this file would keep "
-            "its old name.");
+            "Row 1 is renamed to big_beat.mp3 first; this file keeps its old name.");
   EXPECT_EQ(findings[1].message,
-            "Another file already has the name taken_name.mp3; this file would keep its old "
-            "name.");
+            "Another file already has the name taken_name.mp3; this file keeps its old name.");
   EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{2, 3}));
 }
 
@@ -130,7 +142,7 @@ TEST(NamingCheck, AnOldNameThatIsNotInTheFolder) {
   EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{1, 2, 4, 5}));
 
   project.sourceFolder = dir.file("missing");
-  EXPECT_EQ(checkNames(project).size(), 5u);
+  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{"0 folderMissing"});
 }
 
 TEST(NamingCheck, NamesThatWindowsCannotHold) {
@@ -168,31 +180,34 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
   for (const TrackRow& row : rows) dir.write(row.oldName, "");
 
   ReleaseProject project = projectOver(dir, rows);
-  project.writeId3 = false;  // the long names are titles, which the tag would cut
   const std::vector<NamingFinding> findings = checkNames(project);
   ASSERT_EQ(findings.size(), invalidRows) << testing::PrintToString(summary(findings));
   for (size_t i = 0; i < invalidRows; ++i) {
     EXPECT_EQ(findings[i].row, static_cast<int>(i + 1));
     EXPECT_EQ(findings[i].kind, Kind::nameInvalid) << findings[i].message;
   }
-  EXPECT_EQ(findings[0].message, "The new name is empty.");
+  EXPECT_EQ(findings[0].message, "The new name is empty; this file keeps its old name.");
   EXPECT_EQ(findings[5].message,
-            "The new name \"a:b\" holds the character :, which Windows does not allow.");
+            "The new name \"a:b\" holds the character :, which Windows does not allow; this file "
+            "keeps its old name.");
   EXPECT_EQ(findings[14].message,
-            "The new name \"a \" ends with a blank, which Windows does not allow.");
+            "The new name \"a \" ends with a blank, which Windows does not allow; this file "
+            "keeps its old name.");
 }
 
 TEST(NamingCheck, TagValuesThatSaveWouldCut) {
   TempDir dir;
   const std::string thirty(30, 'x'), thirtyOne(31, 'x');
+  const std::string tagged = test::mp3Bytes(200, test::id3Block("t", "a", "", "1990", "", 3));
   const std::vector<TrackRow> rows = {
       {"1.mp3", "01", thirty, thirty, thirty},
       {"2.mp3", "02", thirtyOne, "t", ""},
       {"3.mp3", "03", "a", thirtyOne, ""},
       {"4.mp3", "04", thirtyOne, thirtyOne, thirtyOne},
   };
-  for (const TrackRow& row : rows) dir.write(row.oldName, "");
+  for (const TrackRow& row : rows) dir.write(row.oldName, tagged);
   ReleaseProject project = projectOver(dir, rows);
+  project.writeId3 = true;
   project.naming.namePattern = "%track%.mp3";
   const std::vector<NamingFinding> findings = checkNames(project);
   EXPECT_EQ(summary(findings),
@@ -220,19 +235,29 @@ TEST(NamingCheck, TagValuesThatSaveWouldCut) {
 
 TEST(NamingCheck, OneFindingPerRowAndKindOrderedByRowThenKind) {
   TempDir dir;
-  dir.write("a.mp3", "");
-  dir.write("b.mp3", "");
+  const std::string tagged = test::mp3Bytes(200, test::id3Block("t", "a", "", "1990", "", 3));
+  dir.write("a.mp3", tagged);
+  dir.write("b.mp3", tagged);
   ReleaseProject project = projectOver(
       dir, {renaming("b.mp3", "a.mp3"), renaming("gone.mp3", "bad?"), renaming("a.mp3", "c.mp3")});
+  project.writeId3 = true;
+  project.tracks.cell(2, 1) = std::string(40, 'x');
   project.tracks.cell(2, 2) = std::string(40, 'x');
-  project.tracks.cell(4, 2) = std::string(40, 'x');
+  project.tracks.cell(4, 3) = std::string(40, 'x');
   project.id3Year = "12345";
   project.createPlaylist = true;
-  project.playlistName = "c.mp3";  // the run creates it before the first rename
-  EXPECT_EQ(
-      summary(checkNames(project)),
-      (std::vector<std::string>{"1 nameTaken", "1 tagValueCut", "2 oldNameMissing", "2 nameInvalid",
-                                "2 tagValueCut", "3 nameTaken", "3 tagValueCut"}));
+  project.playlistName = "c.mp3";  // the new name of row 3
+  const std::vector<NamingFinding> findings = checkNames(project);
+  EXPECT_EQ(summary(findings),
+            (std::vector<std::string>{"1 nameTaken", "1 tagValueCut", "2 oldNameMissing",
+                                      "3 tagValueCut", "3 outputTaken"}));
+  ASSERT_EQ(findings.size(), 5u);
+  EXPECT_TRUE(findings[4].blocks);
+  EXPECT_EQ(findings[0].message,
+            "Another file already has the name a.mp3; this file keeps its old name and is still "
+            "tagged.");
+  EXPECT_EQ(findings[1].message,
+            "The tag would cut the artist to 30 characters and the year to 4 characters.");
 }
 
 TEST(NamingCheck, TenThousandRows) {
@@ -240,6 +265,8 @@ TEST(NamingCheck, TenThousandRows) {
   for (int i = 0; i < 10000; ++i) dir.write("track" + std::to_string(100000 + i) + ".mp3", "");
   ReleaseProject project;
   project.sourceFolder = dir.path();
+  project.writeId3 = false;
+  project.writeNfo = false;
   project.naming.groupId = "kv98";
   prepare(project);
   ASSERT_EQ(project.tracks.count(), 10000);

@@ -255,7 +255,8 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
             1);
 }
 
-TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAfterCreatingAnEmptyNfo) {
+// The NFO file is written beside its place and put there only when whole.
+TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
   for (const char* bytes : {"[config]\r\nrelname=5\r\nno marker here\r\n", "%NFOSTART% \r\n", ""}) {
     SCOPED_TRACE(bytes);
     music.write("release.nfo", "old contents");
@@ -263,7 +264,10 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAfterCreatingAnEmptyNfo) {
     const IoError error = renderFailure();
     EXPECT_EQ(error.code(), 38);
     EXPECT_EQ(std::string(error.what()), "No %NFOSTART% line in template t.qvt");
-    EXPECT_EQ(music.read("release.nfo"), "");
+    EXPECT_EQ(music.read("release.nfo"), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(music.path()),
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_TRUE(statuses.empty());
   }
 }

@@ -92,12 +92,6 @@ TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
   project.id3Year = "2001";
   addRow("b.mp3", "01");
   addRow("a.mp3", "02");
-  bool playlistBeforeNfo = false;
-  project.onStatusChanged = [&] {
-    if (statuses.empty()) playlistBeforeNfo = music.exists("!.m3u");
-    statuses.push_back(project.statusText);
-  };
-
   makeRelease(project);
 
   ASSERT_EQ(boxes.size(), 1u);
@@ -117,7 +111,6 @@ TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
   EXPECT_EQ(music.read(second),
             audioOf("a.mp3") + test::id3Block("Title", "Artist", "", "2001", "a comment", 17));
 
-  EXPECT_TRUE(playlistBeforeNfo);
   EXPECT_EQ(statuses,
             (std::vector<std::string>{"Writing NFO. Line 1", "Writing NFO. Line 2",
                                       "Creating " + first, "Creating " + second, "All Done."}));
@@ -151,8 +144,9 @@ TEST_F(ReleaseBuilderTest, TheRemixBecomesTheAlbumCutToItsField) {
       audioOf("a.mp3") + test::id3Block("Title", "Artist", remix.substr(0, 30), "1998", "", 17));
 }
 
-// Neither a file without a tag nor a row without a file stops the run.
-TEST_F(ReleaseBuilderTest, RowsTheTagComponentRefusesAreRenamedAndListedInSilence) {
+// Neither a file without a tag nor a row without a file stops the run; the playlist
+// lists the files there are.
+TEST_F(ReleaseBuilderTest, AFileWithoutATagIsRenamedAndARowWithoutAFileLeftOut) {
   project.createPlaylist = true;
   addRow("untagged.mp3", "01", "", OnDisk::untagged);
   addRow("a.mp3", "02");
@@ -162,12 +156,12 @@ TEST_F(ReleaseBuilderTest, RowsTheTagComponentRefusesAreRenamedAndListedInSilenc
 
   EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), audioOf("untagged.mp3"));
   EXPECT_EQ(music.read("!.m3u"),
-            "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n"
-            "03_artist_-_title__kv98.mp3\r\n");
+            "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
   EXPECT_EQ(project.statusText, "All Done.");
 }
 
-// The rename never replaces a file: the second row keeps its old name, both whole.
+// The rename never replaces a file: the second row keeps its old name, both whole, and
+// the playlist lists it under that name.
 TEST_F(ReleaseBuilderTest, RowsWithTheSameNewNameLoseNoFile) {
   project.createPlaylist = true;
   project.naming.namePattern = "same.mp3";
@@ -180,11 +174,11 @@ TEST_F(ReleaseBuilderTest, RowsWithTheSameNewNameLoseNoFile) {
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"!.m3u", "b.mp3", "same.mp3"}));
   EXPECT_EQ(music.read("same.mp3"), audioOf("a.mp3") + tag);
   EXPECT_EQ(music.read("b.mp3"), audioOf("b.mp3") + tag);
-  EXPECT_EQ(music.read("!.m3u"), "same.mp3\r\nsame.mp3\r\n");
+  EXPECT_EQ(music.read("!.m3u"), "same.mp3\r\nb.mp3\r\n");
 }
 
-// Without a new Prepare the old names are gone: nothing is tagged or renamed, while the
-// playlist and the NFO file are written again.
+// Without a new Prepare the old names are gone: nothing is tagged or renamed, the NFO
+// file is written again and the playlist lists no file.
 TEST_F(ReleaseBuilderTest, SecondRunWithoutPrepareTouchesNoFile) {
   program.write("t.qvt", "%NFOSTART%\r\n%TRACK%\r\n");
   project.writeNfo = true;
@@ -200,7 +194,8 @@ TEST_F(ReleaseBuilderTest, SecondRunWithoutPrepareTouchesNoFile) {
   statuses.clear();
   makeRelease(project);
 
-  EXPECT_EQ(music.read("!.m3u"), playlist);
+  EXPECT_EQ(playlist, "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
+  EXPECT_EQ(music.read("!.m3u"), "");
   EXPECT_EQ(music.read("release.nfo"), "o1\r\no2\r\n");
   EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), first);
   EXPECT_EQ(folderNames(),
@@ -209,7 +204,9 @@ TEST_F(ReleaseBuilderTest, SecondRunWithoutPrepareTouchesNoFile) {
   EXPECT_EQ(statuses.back(), "All Done.");
 }
 
-TEST_F(ReleaseBuilderTest, ReadOnlyFileStopsTheRunAtItsRow) {
+// The plan sees the read-only file: nothing is asked and nothing changes, where the
+// run used to stop at that row after renaming the rows before it.
+TEST_F(ReleaseBuilderTest, ReadOnlyFileKeepsTheRunFromStarting) {
   project.createPlaylist = true;
   for (const char* number : {"01", "02", "03", "04"})
     addRow(std::string("song") + number + ".mp3", number);
@@ -217,18 +214,20 @@ TEST_F(ReleaseBuilderTest, ReadOnlyFileStopsTheRunAtItsRow) {
 
   const IoError error = runFailure();
 
-  EXPECT_EQ(error.code(), EACCES);
-  const std::string tag = test::id3Block("Title", "Artist", "", "1998", "", 17);
-  EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), audioOf("song01.mp3") + tag);
-  EXPECT_EQ(music.read("02_artist_-_title__kv98.mp3"), audioOf("song02.mp3") + tag);
-  EXPECT_EQ(music.read("song03.mp3"), taggedFile("song03.mp3"));
-  EXPECT_EQ(music.read("song04.mp3"), taggedFile("song04.mp3"));
-  EXPECT_EQ(project.statusText, "Creating 03_artist_-_title__kv98.mp3");
-  EXPECT_EQ(music.read("!.m3u"), "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
+  EXPECT_EQ(error.code(), 87);
+  EXPECT_EQ(std::string(error.what()),
+            "Make Release cannot start:\nsong03.mp3 is read-only; its tag cannot be written");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(statuses.empty());
+  for (const char* number : {"01", "02", "03", "04"}) {
+    const std::string name = std::string("song") + number + ".mp3";
+    EXPECT_EQ(music.read(name), taggedFile(name));
+  }
+  EXPECT_EQ(folderNames().size(), 4u);
 
-  // Nothing was left open or locked: a later run creates the same playlist again.
   fs::permissions(music.native("song03.mp3"), fs::perms(0644));
   makeRelease(project);
+  const std::string tag = test::id3Block("Title", "Artist", "", "1998", "", 17);
   EXPECT_EQ(music.read("03_artist_-_title__kv98.mp3"), audioOf("song03.mp3") + tag);
   EXPECT_EQ(music.read("!.m3u").size(), 4 * 29u);
 }
@@ -240,15 +239,16 @@ TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
   project.playlistName = "";
   addRow("a.mp3", "01");
 
-  EXPECT_NE(runFailure().code(), 0);
+  EXPECT_EQ(runFailure().code(), 87);
 
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(folderNames(), std::vector<std::string>{"a.mp3"});
   EXPECT_EQ(music.read("a.mp3"), taggedFile("a.mp3"));
   EXPECT_TRUE(statuses.empty());
 }
 
-// A folder of that name, a folder that may not be written, a full disk: the run ends
-// with the system's error before any MP3 is touched.
+// A folder or a link of that name keeps the run from starting; a folder that may not
+// be written ends it with the system's error before any MP3 is touched.
 TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
   struct Case {
     const char* what;
@@ -257,12 +257,12 @@ TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
   };
   const Case cases[] = {
       {"a folder named like the NFO file",
-       [](const TempDir& music) { music.makeFolder("release.nfo"); }, EISDIR},
+       [](const TempDir& music) { music.makeFolder("release.nfo"); }, 87},
       {"a read-only folder",
        [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, EACCES},
-      {"a full disk",
+      {"a link to a full disk",
        [](const TempDir& music) { fs::create_symlink("/dev/full", music.native("release.nfo")); },
-       ENOSPC},
+       87},
   };
   program.write("t.qvt", "%NFOSTART%\r\nsome text for the NFO file\r\n");
   for (const Case& c : cases) {
@@ -299,15 +299,18 @@ TEST_F(ReleaseBuilderTest, RunsThatFindNothingStillFinish) {
   EXPECT_EQ(music.read("release.nfo"), "");
   EXPECT_EQ(project.statusText, "All Done.");
 
-  // A folder that does not exist: every tag step and rename passes in silence.
+  // A folder that does not exist keeps the run from starting.
   project.writeNfo = false;
   project.createPlaylist = false;
   project.sourceFolder = music.file("missing");
   addRow("a.mp3", "01");
   statuses.clear();
-  makeRelease(project);
-  EXPECT_EQ(statuses,
-            (std::vector<std::string>{"Creating 01_artist_-_title__kv98.mp3", "All Done."}));
+  const IoError error = runFailure();
+  EXPECT_EQ(error.code(), 87);
+  EXPECT_EQ(std::string(error.what()), "Make Release cannot start:\nThe folder " +
+                                           music.file("missing") +
+                                           " does not exist or cannot be read");
+  EXPECT_TRUE(statuses.empty());
 }
 
 }  // namespace

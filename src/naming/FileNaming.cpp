@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 
 namespace quaverly {
@@ -68,21 +67,6 @@ const std::string& buildName(const NamingOptions& options, const TrackRow& row) 
 
 std::string newName(const NamingOptions& options, const TrackRow& row) {
   return buildName(options, row);
-}
-
-void preview(ReleaseProject& project) {
-  const TrackTable& tracks = project.tracks;
-  std::vector<std::string>& lines = project.previewLines;
-  lines.clear();
-  lines.reserve(static_cast<size_t>(tracks.count()));
-  static constexpr std::string_view arrow = " -> ";
-  for (int i = 1; i <= tracks.count(); ++i) {
-    const TrackRow& row = tracks.rowAt(i);
-    const std::string& name = buildName(project.naming, row);
-    std::string& line = lines.emplace_back();
-    line.reserve(row.oldName.size() + arrow.size() + name.size());
-    line.append(row.oldName).append(arrow).append(name);
-  }
 }
 
 }  // namespace quaverly

@@ -6,15 +6,30 @@ namespace quaverly {
 
 struct ReleaseProject;
 
+// One thing that Make Release would do differently from what the table asks, or would
+// refuse to do at all. The release plan (release/ReleasePlan.h) makes them.
 struct NamingFinding {
-  enum class Kind { nameTaken, oldNameMissing, nameInvalid, tagValueCut };
-  int row;  // 1 to count
+  // clang-format off
+  enum class Kind {
+    nameTaken, oldNameMissing, nameInvalid, tagValueCut,
+    notAFile,        // the old name is a folder, a FIFO, a device or a link
+    notWritable,     // the file is read-only or may not be opened for writing
+    tooShortForTag,  // shorter than 128 bytes: the run cannot look for a tag
+    noTag,           // no ID3 tag, and tagging untagged files is off: nothing is written
+    tagTextChanged,  // a character that ID3v1 cannot hold is written as another
+    outputTaken,     // the NFO or playlist would write over a track, each other, a link or a non-file
+    id3v2Kept,       // its ID3v2 tag keeps its old values (v2 updates off, or a tag that cannot be written)
+    folderMissing, folderEmpty, templateInvalid  // the release as a whole
+  };
+  // clang-format on
+  int row;  // 1 to count; 0 for the release as a whole
   Kind kind;
+  bool blocks;          // true: Make Release refuses to start, and says why
   std::string message;  // one short sentence for the user
 };
 
-// What would go wrong for rows 1 to count if Make Release ran now; one finding per
-// row and kind, ordered by row and then by kind. Reads the folder once.
+// The findings of planRelease(project): what would go wrong if Make Release ran now,
+// ordered by row (0 first) and then by kind. Defined beside the plan, which it reads.
 std::vector<NamingFinding> checkNames(const ReleaseProject& project);
 
 }  // namespace quaverly

@@ -42,8 +42,15 @@ public:
   size_t readSome(void* buffer, size_t length);
   void writeAll(const void* buffer, size_t length);
   void writeAll(std::string_view bytes) { writeAll(bytes.data(), bytes.size()); }
+  // Writes what the system holds of the file to the disk.
+  void sync();
   // Closes and reports a failure of the close itself; the destructor only closes.
   void close();
+
+  // A new, empty file for writing in the folder of `path`, under a name of its own
+  // that starts with kTemporaryPrefix, given back in `temporaryPath`. The read-only
+  // rules of `path` and of its folder hold as for a file created under `path` itself.
+  static File createBeside(const std::string& path, std::string& temporaryPath);
 
 private:
   File() = default;
@@ -53,6 +60,17 @@ private:
   int fd_ = -1;
   int64_t size_ = 0;
 };
+
+// The start of the name of every temporary file that the program makes in a folder.
+constexpr const char* kTemporaryPrefix = ".quaverly-write-";
+
+// Puts a whole temporary file made by File::createBeside in place of `path` in one
+// rename, replacing a regular file of that name; a link, a folder or any other entry of
+// that name is never replaced or followed (EEXIST). Throws IoError.
+void PutInPlace(const std::string& temporaryPath, const std::string& path);
+
+// Removes a file, ignoring any failure: for temporary files that are given up.
+void RemoveFileQuietly(const std::string& path);
 
 // The path as the POSIX side asks for it: every backslash made a slash.
 std::string NativePath(const std::string& path);

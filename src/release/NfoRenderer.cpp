@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/IoError.h"
-#include "core/ProfileFormat.h"
 #include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
+#include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
 #include "release/TextFileWriter.h"
 
@@ -18,61 +18,10 @@ namespace quaverly {
 
 namespace {
 
-constexpr int kInvalidName = 123;  // ERROR_INVALID_NAME
-constexpr int kHandleEof = 38;     // ERROR_HANDLE_EOF
+constexpr int kHandleEof = 38;  // ERROR_HANDLE_EOF
 
-constexpr const char* kSection = "config";
-constexpr const char* kMarker = "%NFOSTART%";
 constexpr const char* kScratchName = "tmp";
 const std::string kFill = " ";
-
-// The template's own settings: the NFO file's name and the width of every value.
-struct TemplateSettings {
-  std::string output;
-  int relname, supplier, ripper, packager, genre, releaseDate, format, trackname, relnotes;
-};
-
-// Read from the bytes of the template file, by the rules of the settings file, with
-// the lines split once for all keys.
-TemplateSettings readSettings(std::string_view bytes) {
-  const std::vector<profile::Line> lines = profile::splitLines(bytes);
-  auto value = [&](const char* key) -> std::optional<std::string> {
-    const profile::Place place = profile::locate(lines, kSection, key);
-    if (!place.key) return std::nullopt;
-    return profile::readValue(bytes, lines[*place.key]);
-  };
-  auto width = [&](const char* key, int defaultWidth) {
-    return profile::parseInteger(value(key).value_or("")).value_or(defaultWidth);
-  };
-  return {value("output").value_or("release.nfo"),
-          width("relname", -1),
-          width("SUPPLIER", -1),
-          width("RIPPER", -1),
-          width("PACKAGER", -1),
-          width("GENRE", -1),
-          width("RELDATE", -1),
-          width("FORMAT", -1),
-          width("trackname", 60),
-          width("relnotes", 70)};
-}
-
-// The template is a file that users exchange: its output name must stay a plain name
-// inside the source folder.
-void checkOutputName(const std::string& name) {
-  const bool plain = !name.empty() && name != "." && name != ".." &&
-                     name.find_first_of("\\/:") == std::string::npos;
-  if (!plain) throw IoError(kInvalidName, "Invalid NFO file name in template: " + name);
-}
-
-bool isMarker(std::string_view line) {
-  if (line.size() != std::string_view(kMarker).size()) return false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kMarker[i]) return false;
-  }
-  return true;
-}
 
 std::string fitted(std::string value, int width, bool centred) {
   if (centred) {
@@ -126,15 +75,13 @@ struct LoadedTemplate {
   TemplateSettings settings;
 };
 
-LoadedTemplate loadTemplate(const std::string& templatePath) {
+LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& templateName) {
   std::string bytes = TemplateText::readFile(templatePath);
-  const TemplateSettings settings = readSettings(bytes);
-  checkOutputName(settings.output);
+  const TemplateSettings settings = readTemplateSettings(bytes);
+  int code = 0;
+  if (const std::string fault = templateSettingsFault(settings, templateName, code); !fault.empty())
+    throw IoError(code, fault);
   return {TemplateText::fromBytes(std::move(bytes)), settings};
-}
-
-std::string templatePathOf(const ReleaseProject& project) {
-  return ProgramDirectory() + project.templateName;
 }
 
 // The NFO's bytes from the template's body. `onBodyLine` is told the number of every
@@ -144,7 +91,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   TemplateText& text = loaded.text;
   const TemplateSettings& settings = loaded.settings;
   bool markerFound = false;
-  while (!markerFound && !text.atEnd()) markerFound = isMarker(text.readLine());
+  while (!markerFound && !text.atEnd()) markerFound = isTemplateMarker(text.readLine());
   if (!markerFound) {
     throw IoError(kHandleEof, "No %NFOSTART% line in template " + project.templateName);
   }
@@ -183,19 +130,19 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
 }  // namespace
 
 std::string renderText(const ReleaseProject& project) {
-  LoadedTemplate loaded = loadTemplate(templatePathOf(project));
+  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
   return nfoText(project, loaded, {});
 }
 
 void render(ReleaseProject& project) {
-  const std::string templatePath = templatePathOf(project);
+  const std::string templatePath = templatePathOf(project.templateName);
   // The scratch copy is still kept beside the program, but nothing relies on it: the
   // settings come from the template itself, so a failed copy cannot mix two templates.
   CopyFileOver(templatePath, ProgramDirectory() + kScratchName, false);
 
-  LoadedTemplate loaded = loadTemplate(templatePath);
-  // Created, and an old one emptied, before the marker is looked for: a template
-  // without one leaves an empty NFO file.
+  LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
+  // The NFO file is written beside its place and put there once whole: a template
+  // without a marker, or a full disk, leaves an old NFO file as it was.
   TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
   const std::string text = nfoText(project, loaded, [&project](int lineNumber) {
     project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));

@@ -8,17 +8,13 @@ constexpr size_t kBlockSize = 16 * 1024;
 
 }  // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path) : file_(path, platform::OpenMode::create) {
+TextFileWriter::TextFileWriter(const std::string& path)
+    : path_(path), file_(platform::File::createBeside(path, temporaryPath_)) {
   buffer_.reserve(kBlockSize + 256);
 }
 
 TextFileWriter::~TextFileWriter() {
-  if (!open_) return;
-  try {
-    flush();
-  } catch (...) {
-    // The error that stopped the run is already on its way; this one would hide it.
-  }
+  if (open_) platform::RemoveFileQuietly(temporaryPath_);
 }
 
 void TextFileWriter::writeLine(std::string_view line) {
@@ -38,18 +34,20 @@ void TextFileWriter::writeText(std::string_view text) {
 
 void TextFileWriter::close() {
   open_ = false;
-  flush();
-  file_.close();
+  try {
+    flush();
+    file_.sync();
+    file_.close();
+    platform::PutInPlace(temporaryPath_, path_);
+  } catch (...) {
+    platform::RemoveFileQuietly(temporaryPath_);
+    throw;
+  }
 }
 
 void TextFileWriter::flush() {
   if (buffer_.empty()) return;
-  try {
-    file_.writeAll(buffer_);
-  } catch (...) {
-    buffer_.clear();  // a block that failed is not tried a second time
-    throw;
-  }
+  file_.writeAll(buffer_);
   buffer_.clear();
 }
 

@@ -6,16 +6,17 @@
 
 namespace quaverly {
 
-// A text file that the system writes: every line ends with CR LF. Lines are gathered
-// and written in large blocks, so a run over thousands of rows makes few system calls.
 inline constexpr std::string_view kTextLineEnd = "\r\n";
 
+// A text file that the system writes: every line ends with CR LF. The lines go into a
+// temporary file beside it, gathered and written in large blocks, and close() puts the
+// whole file in place in one rename; until then a file of that name keeps its bytes.
 class TextFileWriter {
 public:
-  // Creates the file, emptying one of that name. Throws IoError.
+  // Creates the temporary file. Throws IoError (a read-only file of that name or a
+  // folder that may not be written: EACCES).
   explicit TextFileWriter(const std::string& path);
-  // Writes what is still gathered, ignoring failures: a run that stops on an error keeps
-  // the lines it had written.
+  // Without close() the temporary file is removed and nothing else is changed.
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -23,11 +24,14 @@ public:
   void writeLine(std::string_view line);  // throws IoError
   // Lines that already end with kTextLineEnd.
   void writeText(std::string_view text);  // throws IoError
-  void close();                           // throws IoError
+  // Writes the rest, syncs and renames the file into place; a link, folder or other
+  // non-file of that name is not replaced. Throws IoError.
+  void close();
 
 private:
   void flush();
 
+  std::string path_, temporaryPath_;
   platform::File file_;
   std::string buffer_;
   bool open_ = true;

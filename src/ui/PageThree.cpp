@@ -9,8 +9,8 @@
 
 #include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
-#include "naming/NamingCheck.h"
 #include "release/ReleaseBuilder.h"
+#include "release/ReleasePlan.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
@@ -52,10 +52,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   bindings.bindSwitch(switches_[5], naming.tidyExtension, Setting::tidyExtension);
 
   connect(preview_, &QPushButton::clicked, this, [this] {
-    guarded([&] {
-      preview(project_);
-      showPreview();
-    });
+    guarded([&] { showPreview(previewRelease(project_)); });
   });
   connect(configureNfo_, &QPushButton::clicked, this,
           [configureNfo = std::move(configureNfo)] { guarded(configureNfo); });
@@ -151,18 +148,19 @@ void PageThree::setConfigureNfoVisible(bool visible) {
   configureNfo_->setVisible(visible);
 }
 
-void PageThree::showPreview() {
+void PageThree::showPreview(const ReleasePlan& plan) {
   previewList_->setUpdatesEnabled(false);
   previewList_->clear();
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(project_.previewLines.size()));
   for (const std::string& line : project_.previewLines) lines << toQt(line);
   previewList_->addItems(lines);
-  // The list keeps exactly the preview lines; what would go wrong is shown beside them.
-  const std::vector<NamingFinding> findings = checkNames(project_);
-  markPreviewEntries(previewList_, findings);
-  findingsSummary_->setText(findingsSummary(findings));
-  grid_.markCutTags(findings);
+  // The list keeps exactly the preview lines; what the plan does otherwise is shown
+  // beside them.
+  markPreviewEntries(previewList_, plan);
+  findingsSummary_->setText(findingsSummary(plan));
+  findingsSummary_->setToolTip(releaseFindings(plan));
+  grid_.markCutTags(plan);
   previewList_->setUpdatesEnabled(true);
 }
 

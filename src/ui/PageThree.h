@@ -14,6 +14,7 @@ class QPushButton;
 namespace quaverly {
 
 class FieldBindings;
+struct ReleasePlan;
 struct ReleaseProject;
 class TrackGrid;
 
@@ -31,7 +32,7 @@ public:
 
 private:
   void placeControls();
-  void showPreview();
+  void showPreview(const ReleasePlan& plan);
   void showStatus();
 
   ReleaseProject& project_;

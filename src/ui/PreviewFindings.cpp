@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QStyle>
-#include <set>
 
 #include "ui/UiText.h"
 
@@ -11,43 +10,72 @@ namespace quaverly {
 
 namespace {
 
-// Every kind but a cut tag value means the file keeps its old name.
-bool skipsTheFile(NamingFinding::Kind kind) {
-  return kind != NamingFinding::Kind::tagValueCut;
+QString files(int count) {
+  return count == 1 ? QStringLiteral("1 file") : QString("%1 files").arg(count);
 }
 
-QString files(size_t count) {
-  return count == 1 ? QStringLiteral("1 file") : QString("%1 files").arg(count);
+QString problems(int count) {
+  return count == 1 ? QStringLiteral("1 problem") : QString("%1 problems").arg(count);
 }
 
 }  // namespace
 
-void markPreviewEntries(QListWidget* list, const std::vector<NamingFinding>& findings) {
+void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
   const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  const QColor warningColour(176, 72, 0);
+  const QIcon stop = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+  const QColor warningColour(176, 72, 0), stopColour(192, 0, 0);
+  const std::vector<NamingFinding>& findings = plan.findings;
   // Findings come ordered by row, so the messages of one row follow one another.
   for (size_t i = 0; i < findings.size();) {
     const int row = findings[i].row;
     QStringList messages;
-    for (; i < findings.size() && findings[i].row == row; ++i)
+    bool blocks = false;
+    for (; i < findings.size() && findings[i].row == row; ++i) {
       messages << toQt(findings[i].message);
-    QListWidgetItem* entry = list->item(row - 1);
+      blocks = blocks || findings[i].blocks;
+    }
+    QListWidgetItem* entry = row > 0 ? list->item(row - 1) : nullptr;
     if (!entry) continue;
-    entry->setIcon(warning);
-    entry->setForeground(warningColour);
+    entry->setIcon(blocks ? stop : warning);
+    entry->setForeground(blocks ? stopColour : warningColour);
     entry->setToolTip(messages.join('\n'));
   }
 }
 
-QString findingsSummary(const std::vector<NamingFinding>& findings) {
-  std::set<int> skipped, cut;
-  for (const NamingFinding& finding : findings)
-    (skipsTheFile(finding.kind) ? skipped : cut).insert(finding.row);
-  if (skipped.empty() && cut.empty()) return {};
-  if (cut.empty()) return files(skipped.size()) + " would be skipped.";
-  if (skipped.empty()) return files(cut.size()) + " would have tag values cut.";
-  return files(skipped.size()) + " would be skipped, and " + QString::number(cut.size()) +
-         " would have tag values cut.";
+QString findingsSummary(const ReleasePlan& plan) {
+  QStringList parts;
+  int blocking = 0;
+  for (const NamingFinding& finding : plan.findings) blocking += finding.blocks ? 1 : 0;
+  if (blocking > 0) parts << "Make Release cannot start: " + problems(blocking);
+
+  int keepName = 0, absent = 0, untagged = 0, cut = 0;
+  bool tagsWritten = false;
+  for (const PlannedFile& file : plan.files) {
+    tagsWritten = tagsWritten || file.writesTag;
+    if (!file.present) {
+      ++absent;
+      continue;
+    }
+    if (!file.renames && file.newName != file.oldName) ++keepName;
+    if (file.writesTag && file.cuts.any()) ++cut;
+  }
+  for (const NamingFinding& finding : plan.findings)
+    untagged += finding.kind == NamingFinding::Kind::noTag ? 1 : 0;
+  if (blocking == 0 && absent > 0)
+    parts << files(absent) + (absent == 1 ? " is" : " are") + " left out";
+  if (keepName > 0)
+    parts << files(keepName) + (keepName == 1 ? " keeps its old name" : " keep their old names");
+  if (untagged > 0) parts << files(untagged) + (untagged == 1 ? " gets" : " get") + " no tag";
+  if (cut > 0) parts << files(cut) + (cut == 1 ? " has" : " have") + " tag values cut";
+  if (parts.isEmpty()) return {};
+  return parts.join("; ") + ".";
+}
+
+QString releaseFindings(const ReleasePlan& plan) {
+  QStringList lines;
+  for (const NamingFinding& finding : plan.findings)
+    if (finding.row == 0) lines << toQt(finding.message);
+  return lines.join('\n');
 }
 
 }  // namespace quaverly

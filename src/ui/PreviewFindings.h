@@ -1,19 +1,24 @@
 #pragma once
 #include <QString>
-#include <vector>
 
-#include "naming/NamingCheck.h"
+#include "release/ReleasePlan.h"
 
 class QListWidget;
 
 namespace quaverly {
 
-// Marks the preview entries of the rows with a finding: a warning icon and colour,
-// and the findings' messages as the entry's tooltip. Entry i shows row i + 1.
-void markPreviewEntries(QListWidget* list, const std::vector<NamingFinding>& findings);
+// Marks the preview entries of the rows with a finding: a stop icon for a finding that
+// keeps Make Release from starting, else a warning icon, and the findings' messages as
+// the entry's tooltip. Entry i shows row i + 1.
+void markPreviewEntries(QListWidget* list, const ReleasePlan& plan);
 
-// One line: how many files Make Release would skip and how many would have tag values
-// cut; empty when there is no finding.
-QString findingsSummary(const std::vector<NamingFinding>& findings);
+// One line that says what the plan does differently from the table, counted from the
+// plan: whether Make Release can start, how many files keep their old names, get no
+// tag, are not there, or have tag values cut; empty when there is nothing to say.
+QString findingsSummary(const ReleasePlan& plan);
+
+// The findings about the release as a whole (the folder, the template, the outputs),
+// one a line, for the summary's tooltip.
+QString releaseFindings(const ReleasePlan& plan);
 
 }  // namespace quaverly

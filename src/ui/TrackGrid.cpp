@@ -4,7 +4,6 @@
 #include <QSignalBlocker>
 #include <array>
 
-#include "id3/Id3v1Block.h"
 #include "naming/TrackTable.h"
 #include "ui/EventGuard.h"
 #include "ui/UiText.h"
@@ -69,22 +68,25 @@ void TrackGrid::showTracks() {
   setUpdatesEnabled(true);
 }
 
-void TrackGrid::markCutTags(const std::vector<NamingFinding>& findings) {
-  struct TagColumn {
-    int column;
-    size_t width;
-  };
-  constexpr TagColumn tagColumns[] = {
-      {2, id3v1::kArtist.width}, {3, id3v1::kTitle.width}, {4, id3v1::kAlbum.width}};
+void TrackGrid::markCutTags(const ReleasePlan& plan) {
   const QSignalBlocker quiet(this);
   clearMarks();
-  for (const NamingFinding& finding : findings) {
-    if (finding.kind != NamingFinding::Kind::tagValueCut) continue;
-    for (const TagColumn& tag : tagColumns) {
-      QTableWidgetItem* cell = item(finding.row - 1, tag.column);
-      if (!cell || tracks_.cell(tag.column, finding.row).size() <= tag.width) continue;
+  size_t next = 0;  // findings and files both go by row
+  for (const PlannedFile& file : plan.files) {
+    if (!file.writesTag || !file.cuts.any()) continue;
+    QString message;
+    for (; next < plan.findings.size() && plan.findings[next].row <= file.row; ++next) {
+      const NamingFinding& finding = plan.findings[next];
+      if (finding.row == file.row && finding.kind == NamingFinding::Kind::tagValueCut)
+        message = toQt(finding.message);
+    }
+    const std::pair<int, bool> columns[] = {
+        {2, file.cuts.artist}, {3, file.cuts.title}, {4, file.cuts.album}};
+    for (const auto& [column, cut] : columns) {
+      QTableWidgetItem* cell = cut ? item(file.row - 1, column) : nullptr;
+      if (!cell) continue;
       cell->setBackground(QColor(255, 222, 173));
-      cell->setToolTip(toQt(finding.message));
+      cell->setToolTip(message);
       marked_.push_back(cell);
     }
   }

@@ -2,7 +2,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "naming/NamingCheck.h"
+#include "release/ReleasePlan.h"
 
 namespace quaverly {
 
@@ -16,9 +16,9 @@ public:
 
   // Puts the table's rows into the grid, as after Prepare.
   void showTracks();
-  // Marks the cells whose value the tag would cut, in the rows with such a finding;
-  // the marks of an earlier check go.
-  void markCutTags(const std::vector<NamingFinding>& findings);
+  // Marks the cells whose value the plan cuts to fit the tag; the marks of an earlier
+  // plan go.
+  void markCutTags(const ReleasePlan& plan);
 
 private:
   void takeEdit(int row, int column);

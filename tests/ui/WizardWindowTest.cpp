@@ -311,10 +311,11 @@ TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
   EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
 }
 
-TEST_F(WizardWindowTest, PreviewMarksTheRowsThatMakeReleaseWouldSkipOrCut) {
+TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));
+  click("cNFO");  // no template here
   click("btnNext");
   auto* grid = find<QTableWidget>("sg");
   const QString longArtist(31, 'a');
@@ -335,13 +336,14 @@ TEST_F(WizardWindowTest, PreviewMarksTheRowsThatMakeReleaseWouldSkipOrCut) {
   EXPECT_TRUE(list->item(0)->toolTip().contains("cut"));  // both messages of row 1
   EXPECT_TRUE(list->item(2)->toolTip().contains("c.mp3"));
   EXPECT_EQ(find<QLabel>("lFindings")->text(),
-            "3 files would be skipped, and 1 would have tag values cut.");
+            "1 file is left out; 2 files keep their old names; 1 file has tag values cut.");
+  EXPECT_TRUE(list->item(1)->toolTip().contains("keeps its old name and is still tagged"));
   EXPECT_NE(grid->item(0, 2)->background(), QBrush());  // the artist that the tag cuts
   EXPECT_EQ(grid->item(0, 3)->background(), QBrush());
   EXPECT_EQ(grid->item(1, 2)->background(), QBrush());
 
   // Once nothing would go wrong, the marks go.
-  music.write("c.mp3", "");
+  writeMp3s({"c.mp3"});
   std::filesystem::remove(music.native("title.mp3"));
   type("Edit5", "%track%.mp3");
   click("btnBack");
@@ -356,6 +358,19 @@ TEST_F(WizardWindowTest, PreviewMarksTheRowsThatMakeReleaseWouldSkipOrCut) {
   }
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
   EXPECT_EQ(grid->item(0, 2)->background(), QBrush());
+
+  // What keeps Make Release from starting is said at once, with the reason beside it.
+  std::filesystem::permissions(music.native("b.mp3"), std::filesystem::perms(0444));
+  click("btnBack");
+  click("btnBack");
+  click("cID3");
+  click("btnNext");
+  click("btnNext");
+  click("btnPreview");
+  EXPECT_EQ(find<QLabel>("lFindings")->text(),
+            "Make Release cannot start: 1 problem; 1 file has tag values cut.");
+  EXPECT_TRUE(list->item(1)->toolTip().contains("read-only"));
+  EXPECT_FALSE(list->item(1)->icon().isNull());
 }
 
 // The shipped templates: where the test run says, else in the source tree.
@@ -408,15 +423,16 @@ TEST_F(MakeReleaseTest, AnsweredYesMakesTheReleaseAndShowsAllDone) {
 TEST_F(MakeReleaseTest, AFailureShowsTheErrorBoxWithAFullStopAndTheWindowGoesOn) {
   click("btnBack");
   click("btnBack");
-  type("eM3U", "");  // the playlist path then names the folder itself
+  type("eM3U", "");  // the playlist path would name the folder itself
   click("btnNext");
   click("btnNext");
   boxes.clear();
   click("btnMakeRelease");
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, std::string(std::strerror(EISDIR)) + ".");
-  EXPECT_EQ(boxes[1].caption, "Quaverly");
-  EXPECT_EQ(boxes[1].flags, platform::MB_ICONSTOP | platform::MB_OK);
+  ASSERT_EQ(boxes.size(), 1u);  // no question: the plan refuses at once
+  EXPECT_EQ(boxes[0].text,
+            "Make Release cannot start:\nThe playlist name \"\" is not a file name in the folder.");
+  EXPECT_EQ(boxes[0].caption, "Quaverly");
+  EXPECT_EQ(boxes[0].flags, platform::MB_ICONSTOP | platform::MB_OK);
   EXPECT_TRUE(music.exists("a.mp3"));
   EXPECT_FALSE(music.exists("release.nfo"));
 

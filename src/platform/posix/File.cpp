@@ -140,6 +140,40 @@ void File::writeAll(const void* buffer, size_t length) {
   }
 }
 
+void File::sync() {
+  if (::fsync(fd_) != 0) throwErrno();
+}
+
+File File::createBeside(const std::string& path, std::string& temporaryPath) {
+  const std::string native = NativePath(path);
+  if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
+  if (const int refusal = posix::folderRefusal(native)) throw IoError::fromErrno(refusal);
+  std::string temporary = posix::parentFolder(native) + "/" + kTemporaryPrefix + "XXXXXX";
+  // mkostemp creates the name exclusively, so it never opens anything that was there.
+  File file;
+  file.fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (file.fd_ < 0) throwErrno();
+  if (::fchmod(file.fd_, posix::modeForReplacing(native)) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    throw IoError::fromErrno(code);
+  }
+  temporaryPath = temporary;
+  return file;
+}
+
+void PutInPlace(const std::string& temporaryPath, const std::string& path) {
+  const std::string native = NativePath(path);
+  struct stat existing {};
+  if (::lstat(native.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    throw IoError::fromErrno(EEXIST);
+  if (::rename(NativePath(temporaryPath).c_str(), native.c_str()) != 0) throwErrno();
+}
+
+void RemoveFileQuietly(const std::string& path) {
+  ::unlink(NativePath(path).c_str());
+}
+
 void File::close() {
   const int fd = fd_;
   fd_ = -1;
@@ -186,16 +220,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     throw IoError::fromErrno(code);
   };
 
-  struct stat existing {};
-  mode_t mode;
-  if (::stat(native.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (::fchmod(fd, posix::modeForReplacing(native)) != 0) fail(errno);
 
   const char* bytes = contents.data();
   size_t left = contents.size();

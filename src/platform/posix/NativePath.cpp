@@ -40,5 +40,13 @@ int folderRefusal(const std::string& nativePath) {
   return 0;
 }
 
+mode_t modeForReplacing(const std::string& nativePath) {
+  struct stat existing {};
+  if (::stat(nativePath.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace posix
 }  // namespace quaverly::platform

@@ -16,4 +16,8 @@ int writeRefusal(const std::string& nativePath);
 // The same rule for a new file that is put in the folder of `nativePath`.
 int folderRefusal(const std::string& nativePath);
 
+// The mode bits for a file that takes the place of `nativePath`: those of the file
+// there now, else what a newly created file would get.
+mode_t modeForReplacing(const std::string& nativePath);
+
 }  // namespace quaverly::platform::posix

@@ -1,0 +1,52 @@
+#pragma once
+// A look at a folder and its files that changes nothing: the release plan reads the
+// folder once and each file at most once through this.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quaverly::platform {
+
+enum class EntryKind : uint8_t {
+  file,  // a regular file
+  folder,
+  link,   // a symbolic link, whatever it points to
+  other,  // a FIFO, a socket or a device
+};
+
+struct FolderEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// What one look at a file found.
+struct FileFacts {
+  int openError = 0;  // errno of the open, 0 when the file was opened
+  EntryKind kind = EntryKind::other;
+  int64_t size = 0;
+  bool writable = false;  // not read-only, and this user may write it
+  std::string tail;       // its last bytes, as many as asked for when the file has them
+};
+
+class FolderScan {
+public:
+  // Opens the folder; exists() tells whether that worked.
+  explicit FolderScan(const std::string& folder);
+  ~FolderScan();
+  FolderScan(const FolderScan&) = delete;
+  FolderScan& operator=(const FolderScan&) = delete;
+
+  bool exists() const { return fd_ >= 0; }
+  // Every entry but "." and "..", in no particular order, in one pass over the folder;
+  // the kinds come from that pass wherever the file system gives them.
+  std::vector<FolderEntry> entries() const;
+  // Opens the entry for reading without following a link and without waiting (a FIFO
+  // never blocks), and reads its last `tailBytes` bytes when it is a regular file that
+  // long. Writes nothing. A link, or a name holding a separator, is not opened.
+  FileFacts inspect(const std::string& name, size_t tailBytes) const;
+
+private:
+  int fd_ = -1;
+};
+
+}  // namespace quaverly::platform

@@ -1,0 +1,114 @@
+#include "platform/FolderScan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "platform/File.h"
+
+namespace quaverly::platform {
+
+namespace {
+
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::file;
+  if (S_ISDIR(mode)) return EntryKind::folder;
+  if (S_ISLNK(mode)) return EntryKind::link;
+  return EntryKind::other;
+}
+
+// The read-only rule of the platform layer (the owner may not write), then what the
+// system itself would allow this user; the owner's bit answers for most files.
+bool mayWrite(int folder, const char* name, const struct stat& info) {
+  if (!(info.st_mode & S_IWUSR)) return false;
+  if (::geteuid() == 0 || ::geteuid() == info.st_uid) return true;
+  return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+FolderScan::FolderScan(const std::string& folder) {
+  const std::string native = NativePath(folder);
+  fd_ = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderScan::~FolderScan() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<FolderEntry> FolderScan::entries() const {
+  std::vector<FolderEntry> found;
+  if (fd_ < 0) return found;
+  // The stream gets its own descriptor, so that closing it leaves ours open.
+  const int listing = ::dup(fd_);
+  if (listing < 0) return found;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return found;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    EntryKind kind;
+    switch (entry->d_type) {
+      case DT_REG: kind = EntryKind::file; break;
+      case DT_DIR: kind = EntryKind::folder; break;
+      case DT_LNK: kind = EntryKind::link; break;
+      case DT_UNKNOWN: {
+        struct stat info {};
+        kind = ::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? kindOfMode(info.st_mode)
+                                                                     : EntryKind::other;
+        break;
+      }
+      default: kind = EntryKind::other;
+    }
+    found.push_back({name, kind});
+  }
+  ::closedir(dir);
+  return found;
+}
+
+FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes) const {
+  FileFacts facts;
+  if (fd_ < 0 || name.empty() || name.find_first_of("/\\") != std::string::npos) {
+    facts.openError = ENOENT;
+    return facts;
+  }
+  int fd;
+  do {
+    fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    facts.openError = errno;
+    if (errno == ELOOP) facts.kind = EntryKind::link;
+    return facts;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    facts.openError = errno;
+    ::close(fd);
+    return facts;
+  }
+  facts.kind = kindOfMode(info.st_mode);
+  facts.size = info.st_size;
+  if (facts.kind == EntryKind::file) {
+    facts.writable = mayWrite(fd_, name.c_str(), info);
+    if (tailBytes > 0 && static_cast<uint64_t>(info.st_size) >= tailBytes) {
+      facts.tail.resize(tailBytes);
+      const ssize_t got =
+          ::pread(fd, facts.tail.data(), tailBytes, info.st_size - static_cast<off_t>(tailBytes));
+      if (got != static_cast<ssize_t>(tailBytes)) {
+        facts.openError = got < 0 ? errno : EIO;
+        facts.tail.clear();
+      }
+    }
+  }
+  ::close(fd);
+  return facts;
+}
+
+}  // namespace quaverly::platform

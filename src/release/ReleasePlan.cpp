@@ -1,0 +1,411 @@
+#include "release/ReleasePlan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/TextUtil.h"
+#include "id3/Id3v1Block.h"
+#include "naming/FileNaming.h"
+#include "platform/File.h"
+#include "platform/FolderScan.h"
+#include "project/ReleaseProject.h"
+#include "release/TemplateSettings.h"
+#include "release/TemplateText.h"
+
+namespace quaverly {
+
+namespace {
+
+using Kind = NamingFinding::Kind;
+using platform::EntryKind;
+
+constexpr size_t longestFileName = 255;
+constexpr size_t blockingLinesShown = 10;
+
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+// Why `name` cannot be a new name in the folder, or the empty text when it can: it
+// must stay a plain name inside the folder, and one that Windows can hold. The text
+// is only built for a name that fails, since nearly every name passes.
+std::string invalidNameReason(const std::string& name) {
+  if (name.empty()) return "The new name is empty";
+  const auto fault = [&name](const std::string& what) {
+    return "The new name " + quoted(name) + " " + what;
+  };
+  if (name.size() > longestFileName) return fault("is longer than 255 bytes");
+  if (name == "." || name == "..") return fault("names a folder, not a file");
+  for (const char c : name) {
+    switch (c) {
+      case '/':
+      case '\\': return fault("holds a folder separator");
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
+        return fault(std::string("holds the character ") + c + ", which Windows does not allow");
+      default:
+        if (static_cast<unsigned char>(c) < 32) return fault("holds a control character");
+    }
+  }
+  if (name.back() == '.') return fault("ends with a dot, which Windows does not allow");
+  if (name.back() == ' ') return fault("ends with a blank, which Windows does not allow");
+  return {};
+}
+
+// The value as the tag holds it, and whether it had to be cut for that.
+std::string fittedToField(const std::string& value, size_t width, bool& cut) {
+  cut = value.size() > width;
+  return cut ? value.substr(0, width) : value;
+}
+
+// The values the run writes into the file's tag, each cut to its field.
+void planTagText(const ReleaseProject& project, const TrackRow& row, PlannedFile& file) {
+  TagCuts& cuts = file.cuts;
+  file.title = fittedToField(row.title, id3v1::kTitle.width, cuts.title);
+  file.artist = fittedToField(row.artist, id3v1::kArtist.width, cuts.artist);
+  file.album = fittedToField(row.remix, id3v1::kAlbum.width, cuts.album);
+  file.year = fittedToField(project.id3Year, id3v1::kYearWidth, cuts.year);
+  file.comment = fittedToField(project.id3Comment, id3v1::kComment.width, cuts.comment);
+}
+
+std::string tagCutMessage(const TagCuts& cuts) {
+  std::vector<const char*> cut;
+  if (cuts.artist) cut.push_back("the artist");
+  if (cuts.title) cut.push_back("the title");
+  if (cuts.album) cut.push_back("the remix");
+  if (cuts.comment) cut.push_back("the comment");
+  std::string message = "The tag would cut ";
+  for (size_t i = 0; i < cut.size(); ++i) {
+    if (i > 0) message += i + 1 == cut.size() ? " and " : ", ";
+    message += cut[i];
+  }
+  if (!cut.empty()) message += " to 30 characters";
+  if (!cut.empty() && cuts.year) message += " and ";
+  if (cuts.year) message += "the year to 4 characters";
+  return message + ".";
+}
+
+const char* kindWord(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::folder: return "a folder";
+    case EntryKind::link: return "a symbolic link";
+    case EntryKind::other: return "a FIFO or device";
+    case EntryKind::file: break;
+  }
+  return "a file";
+}
+
+class Planner {
+public:
+  explicit Planner(const ReleaseProject& project)
+      : project_(project), scan_(AddTrailingBackslash(project.sourceFolder)) {
+    plan_.folder = AddTrailingBackslash(project.sourceFolder);
+  }
+
+  ReleasePlan run() {
+    if (scan_.exists()) {
+      listing_ = scan_.entries();
+      holder_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
+      kinds_.reserve(listing_.size());
+      for (const platform::FolderEntry& entry : listing_) {
+        holder_.emplace(entry.name, 0);
+        kinds_.emplace(entry.name, entry.kind);
+      }
+    } else {
+      release(Kind::folderMissing, true,
+              "The folder " + project_.sourceFolder + " does not exist or cannot be read.");
+    }
+    if (project_.tracks.count() == 0)
+      release(Kind::folderEmpty, false, "The track table is empty; no file is tagged or renamed.");
+    if (project_.writeNfo) planNfo();
+    if (project_.createPlaylist) planPlaylist();
+    checkOutputs();
+    planFiles();
+    std::stable_sort(plan_.findings.begin(), plan_.findings.end(),
+                     [](const NamingFinding& a, const NamingFinding& b) {
+                       return a.row != b.row ? a.row < b.row : a.kind < b.kind;
+                     });
+    return std::move(plan_);
+  }
+
+private:
+  void release(Kind kind, bool blocks, std::string message) {
+    plan_.findings.push_back({0, kind, blocks, std::move(message)});
+  }
+  void finding(int row, Kind kind, bool blocks, std::string message) {
+    plan_.findings.push_back({row, kind, blocks, std::move(message)});
+  }
+
+  // The template must give a plain output name, sane widths and a marker line; the
+  // renderer refuses the same things, but only after the run has begun.
+  void planNfo() {
+    const std::string& name = project_.templateName;
+    const std::string path = templatePathOf(name);
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) {
+      release(Kind::templateInvalid, true,
+              "The template " + name + " cannot be read; pick another one on page 1.");
+      return;
+    }
+    const TemplateSettings settings = readTemplateSettings(bytes);
+    int code = 0;
+    if (std::string fault = templateSettingsFault(settings, name, code); !fault.empty()) {
+      release(Kind::templateInvalid, true, fault + ".");
+      return;
+    }
+    TemplateText text = TemplateText::fromBytes(std::move(bytes));
+    bool marker = false;
+    while (!marker && !text.atEnd()) marker = isTemplateMarker(text.readLine());
+    if (!marker) {
+      release(Kind::templateInvalid, true, "No %NFOSTART% line in template " + name + ".");
+      return;
+    }
+    plan_.nfoName = settings.output;
+  }
+
+  void planPlaylist() {
+    const std::string& name = project_.playlistName;
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of("\\/") == std::string::npos;
+    if (!plain) {
+      release(Kind::nameInvalid, true,
+              "The playlist name " + quoted(name) + " is not a file name in the folder.");
+      return;
+    }
+    plan_.playlistName = name;
+  }
+
+  // The NFO file and the playlist replace only regular files that are no track.
+  void checkOutputs() {
+    const auto check = [this](const std::string& name, const char* what) {
+      if (name.empty()) return;
+      const auto found = kinds_.find(name);
+      if (found != kinds_.end() && found->second != EntryKind::file)
+        release(Kind::outputTaken, true,
+                std::string(what) + " " + name + " exists as " + kindWord(found->second) +
+                    ", which Make Release does not write through or over.");
+    };
+    check(plan_.nfoName, "The NFO file");
+    check(plan_.playlistName, "The playlist");
+    if (!plan_.nfoName.empty() && plan_.nfoName == plan_.playlistName)
+      release(Kind::outputTaken, true,
+              "The NFO file and the playlist would both be " + plan_.nfoName + ".");
+  }
+
+  void checkOutputAgainstTrack(const PlannedFile& file) {
+    const auto check = [&](const std::string& output, const char* what) {
+      if (output.empty()) return;
+      const char* which = output == file.oldName   ? "is"
+                          : output == file.newName ? "would become"
+                                                   : nullptr;
+      if (!which) return;
+      finding(file.row, Kind::outputTaken, true,
+              std::string(what) + " " + output + " would be written over the track that " + which +
+                  " " + output + ".");
+    };
+    check(plan_.nfoName, "The NFO file");
+    check(plan_.playlistName, "The playlist");
+  }
+
+  void planFiles() {
+    const TrackTable& tracks = project_.tracks;
+    const int count = tracks.count();
+    plan_.files.resize(static_cast<size_t>(count));
+    for (int r = 1; r <= count; ++r) {
+      const size_t before = plan_.findings.size();
+      planFile(r, tracks.rowAt(r), plan_.files[static_cast<size_t>(r - 1)]);
+      // Findings of one row go by kind, as those of the whole plan.
+      std::stable_sort(
+          plan_.findings.begin() + static_cast<std::ptrdiff_t>(before), plan_.findings.end(),
+          [](const NamingFinding& a, const NamingFinding& b) { return a.kind < b.kind; });
+    }
+  }
+
+  void planFile(int r, const TrackRow& row, PlannedFile& file) {
+    file.row = r;
+    file.oldName = row.oldName;
+    file.newName = newName(project_.naming, row);
+    planTagText(project_, row, file);
+    checkOutputAgainstTrack(file);
+    if (!scan_.exists()) return;  // the folder's own finding says it all
+
+    // A backslash is a separator to every path of this program, so "a\b.mp3" would
+    // name b.mp3 in the folder a.
+    if (row.oldName.find('\\') != std::string::npos) {
+      finding(r, Kind::nameInvalid, true,
+              "The file name " + row.oldName +
+                  " holds a backslash, which this program reads as a folder separator; "
+                  "rename the file first.");
+      return;
+    }
+    if (!lookAtFile(r, file)) return;
+    planRename(r, file);
+    planTag(r, file);
+  }
+
+  // Whether the file can be part of the run; a finding says why not.
+  bool lookAtFile(int r, PlannedFile& file) {
+    // The name must still belong to the entry that the listing found, not have been
+    // renamed away (or into) by an earlier row.
+    const auto listed = kinds_.find(file.oldName);
+    const auto holder = holder_.find(file.oldName);
+    if (file.oldName.empty() || listed == kinds_.end() || holder == holder_.end() ||
+        holder->second != 0) {
+      finding(r, Kind::oldNameMissing, false,
+              file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
+                                   : "There is no file " + file.oldName +
+                                         " in the folder; it can be neither tagged nor renamed.");
+      return false;
+    }
+    EntryKind kind = listed->second;
+    if (kind == EntryKind::file && project_.writeId3) {
+      const platform::FileFacts facts = scan_.inspect(file.oldName, id3v1::kBlockSize);
+      if (facts.openError != 0 && facts.kind != EntryKind::link) {
+        finding(r, Kind::notWritable, true,
+                file.oldName + " cannot be opened: " + std::strerror(facts.openError) + ".");
+        return false;
+      }
+      kind = facts.kind;
+      if (kind == EntryKind::file) {
+        file.size = facts.size;
+        if (!facts.writable) {
+          finding(r, Kind::notWritable, true,
+                  file.oldName + " is read-only; its tag cannot be written.");
+          return false;
+        }
+        if (facts.size < static_cast<int64_t>(id3v1::kBlockSize)) {
+          finding(r, Kind::tooShortForTag, true,
+                  file.oldName + " is shorter than 128 bytes, too short to hold a tag.");
+          return false;
+        }
+        file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
+      }
+    }
+    if (kind != EntryKind::file) {
+      // Writing a tag through a link could change a file outside the folder; with no
+      // tag to write, such an entry is simply left alone.
+      if (project_.writeId3) {
+        finding(
+            r, Kind::notAFile, true,
+            file.oldName + " is " + kindWord(kind) + ", not a file; its tag cannot be written.");
+      } else {
+        finding(r, Kind::notAFile, false,
+                file.oldName + " is " + kindWord(kind) + ", not a file; it is left as it is.");
+      }
+      return false;
+    }
+    file.present = true;
+    return true;
+  }
+
+  // Who holds each name at the moment of the current row's rename: 0 for an entry of
+  // the folder, else the row renamed to it. Names are compared byte for byte, as the
+  // rename on Linux sees them ("A.mp3" and "a.mp3" are two names there; NTFS would
+  // refuse one beside the other, so a Windows build has to fold ASCII case here).
+  void planRename(int r, PlannedFile& file) {
+    std::string refusal = invalidNameReason(file.newName);
+    if (refusal.empty() && file.newName != file.oldName) {
+      const auto taken = holder_.find(file.newName);
+      if (taken == holder_.end()) {
+        holder_.erase(file.oldName);
+        holder_.emplace(file.newName, r);
+        file.renames = true;
+        ++plan_.renamedCount;
+        return;
+      }
+      refusal = taken->second > 0 ? "Row " + std::to_string(taken->second) + " is renamed to " +
+                                        file.newName + " first"
+                                  : "Another file already has the name " + file.newName;
+      pendingKind_ = Kind::nameTaken;
+    } else if (refusal.empty()) {
+      return;  // it already has its new name
+    } else {
+      pendingKind_ = Kind::nameInvalid;
+    }
+    pendingRefusal_ = std::move(refusal);
+  }
+
+  void planTag(int r, PlannedFile& file) {
+    file.writesTag = project_.writeId3 && file.hasId3v1;
+    if (file.writesTag) ++plan_.taggedCount;
+    if (!pendingRefusal_.empty()) {
+      const char* outcome = file.writesTag ? "; this file keeps its old name and is still tagged."
+                                           : "; this file keeps its old name.";
+      finding(r, pendingKind_, false, pendingRefusal_ + outcome);
+      pendingRefusal_.clear();
+    }
+    if (project_.writeId3 && !file.hasId3v1)
+      finding(r, Kind::noTag, false,
+              file.oldName + (file.renames ? " has no ID3 tag; it is renamed but not tagged."
+                                           : " has no ID3 tag; nothing is written into it."));
+    if (file.writesTag && file.cuts.any())
+      finding(r, Kind::tagValueCut, false, tagCutMessage(file.cuts));
+  }
+
+  const ReleaseProject& project_;
+  platform::FolderScan scan_;
+  ReleasePlan plan_;
+  std::vector<platform::FolderEntry> listing_;
+  std::unordered_map<std::string_view, EntryKind> kinds_;  // keys point into listing_
+  std::unordered_map<std::string_view, int> holder_;       // keys point into listing_ and files
+  std::string pendingRefusal_;
+  Kind pendingKind_ = Kind::nameTaken;
+};
+
+}  // namespace
+
+bool ReleasePlan::blocked() const {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const NamingFinding& finding) { return finding.blocks; });
+}
+
+ReleasePlan planRelease(const ReleaseProject& project) {
+  return Planner(project).run();
+}
+
+ReleasePlan previewRelease(ReleaseProject& project) {
+  ReleasePlan plan = planRelease(project);
+  std::vector<std::string>& lines = project.previewLines;
+  lines.clear();
+  lines.reserve(plan.files.size());
+  static constexpr std::string_view arrow = " -> ";
+  for (const PlannedFile& file : plan.files) {
+    std::string& line = lines.emplace_back();
+    line.reserve(file.oldName.size() + arrow.size() + file.newName.size());
+    line.append(file.oldName).append(arrow).append(file.newName);
+  }
+  return plan;
+}
+
+// Declared with the naming rules that they report on; defined here since they read
+// the plan.
+void preview(ReleaseProject& project) {
+  previewRelease(project);
+}
+
+std::vector<NamingFinding> checkNames(const ReleaseProject& project) {
+  return planRelease(project).findings;
+}
+
+std::string cannotStartMessage(const ReleasePlan& plan) {
+  std::string message = "Make Release cannot start:";
+  size_t blocking = 0;
+  for (const NamingFinding& finding : plan.findings) {
+    if (!finding.blocks) continue;
+    if (++blocking <= blockingLinesShown) message += "\n" + finding.message;
+  }
+  if (blocking > blockingLinesShown)
+    message += "\nand " + std::to_string(blocking - blockingLinesShown) + " more";
+  // The error box ends the text with a full stop of its own.
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  return message;
+}
+
+}  // namespace quaverly

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "naming/NamingCheck.h"
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+// The tag values that the run cuts to fit their fields.
+struct TagCuts {
+  bool artist = false, title = false, album = false, comment = false, year = false;
+  bool any() const { return artist || title || album || comment || year; }
+};
+
+// What the run does with the file of one row.
+struct PlannedFile {
+  int row = 0;                                      // 1 to count, in table order
+  std::string oldName, newName;                     // plain names inside sourceFolder
+  bool renames = false;                             // the run will give the file newName
+  bool writesTag = false;                           // the run will rewrite its tag(s)
+  std::string title, artist, album, year, comment;  // the tag text the run writes (UTF-8)
+
+  // What planning found on disk under oldName.
+  bool present = false;   // a regular file that the run may tag and rename
+  int64_t size = 0;       // its size in bytes, when present
+  bool hasId3v1 = false;  // it ends with an ID3v1 block
+  TagCuts cuts;           // the values cut to fit the tag (only when writesTag)
+
+  // The name the file has when the run is over.
+  const std::string& finalName() const { return renames ? newName : oldName; }
+};
+
+struct ReleasePlan {
+  std::vector<PlannedFile> files;       // one per row 1 to count
+  std::vector<NamingFinding> findings;  // by row (0 first), then by kind
+  bool blocked() const;                 // some finding blocks
+
+  std::string folder;        // sourceFolder with its trailing separator
+  std::string nfoName;       // the NFO file the run writes; empty when it writes none
+  std::string playlistName;  // the playlist the run writes; empty when it writes none
+  int renamedCount = 0, taggedCount = 0;
+};
+
+// What Make Release would do now, computed from the project and the disk alone;
+// preview(), checkNames() and makeRelease() all read it, so they cannot disagree.
+// Reads the folder once and each file at most once; writes nothing.
+ReleasePlan planRelease(const ReleaseProject& project);
+
+// Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
+// paints the findings of the plan it returns, so one press plans once.
+ReleasePlan previewRelease(ReleaseProject& project);
+
+// The text of the error that a blocked plan gives: "Make Release cannot start:" and
+// the blocking findings' messages, one a line, at most 10 and then "and N more".
+std::string cannotStartMessage(const ReleasePlan& plan);
+
+}  // namespace quaverly

@@ -1,0 +1,33 @@
+#pragma once
+#include "release/ReleasePlan.h"
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+// The steps of a run, in the order in which it takes them.
+enum class RunStep {
+  nfoWritten,       // the NFO file is in place
+  tagWritten,       // one file's tag is written (under its old name)
+  renamed,          // one file has its new name
+  playlistWritten,  // the playlist is in place: the run is over
+};
+
+// Watches a run step by step; the record of a run hooks in here.
+class RunObserver {
+public:
+  virtual ~RunObserver() = default;
+  // After the confirmation, before the run changes anything.
+  virtual void beforeFirstChange(const ReleasePlan&) {}
+  // After each step; `file` is the file the step was about, or nullptr.
+  virtual void afterStep(RunStep, const PlannedFile*) {}
+  // The run got to its end (`finished`), or was stopped after a file.
+  virtual void afterRun(bool /*finished*/) {}
+};
+
+// Carries out the plan: the NFO file, then for each file its tag and its new name, then
+// the playlist of every file under the name it has at the end. Asks nothing. A failure
+// stops the run where it happens with an IoError naming the file and the step.
+void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer);
+
+}  // namespace quaverly
