@@ -52,6 +52,19 @@ public:
   // rules of `path` and of its folder hold as for a file created under `path` itself.
   static File createBeside(const std::string& path, std::string& temporaryPath);
 
+  // Cuts the file to `length` bytes.
+  void truncate(int64_t length);
+
+  // Replaces the file at `path`, which is this open file, with `head`, then this file's
+  // own bytes from `keepFrom` up to `keepTo`, then `tail`. The bytes go to a temporary file
+  // in the same folder, which is synced and renamed over the old one, so the old file
+  // stays whole until the new one is: after a failure, a full disk or a crash, `path`
+  // names the one or the other, never a cut file. The mode bits, the owner where it can
+  // be kept, and the access and modification times of the old file are kept. Throws
+  // IoError; the temporary file is then removed. This file stays open on the old bytes.
+  void replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                         std::string_view head, std::string_view tail = {}) const;
+
 private:
   File() = default;
   // 0 on success, else the errno of the failure; the file is then not open.

@@ -1,0 +1,310 @@
+#include "id3/Id3v2Tag.h"
+
+#include <taglib/commentsframe.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/textidentificationframe.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace quaverly::id3v2 {
+
+namespace {
+
+// Header flags, byte 5.
+constexpr uint8_t kUnsynchronised = 0x80, kExtendedHeader = 0x40, kExperimental = 0x20,
+                  kFooter = 0x10;
+constexpr size_t kFooterSize = 10, kFrameHeaderSize = 10;
+// A frame's second flags byte in version 2.4: its own unsynchronisation.
+constexpr uint8_t kFrameUnsynchronised = 0x02;
+
+std::optional<uint32_t> synchsafe(std::string_view four) {
+  uint32_t value = 0;
+  for (const char c : four) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte & 0x80) return std::nullopt;
+    value = (value << 7) | byte;
+  }
+  return value;
+}
+
+uint32_t bigEndian(std::string_view four) {
+  uint32_t value = 0;
+  for (const char c : four) value = (value << 8) | static_cast<uint8_t>(c);
+  return value;
+}
+
+void putSynchsafe(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 3; i >= 0; --i) {
+    bytes[at + static_cast<size_t>(i)] = static_cast<char>(value & 0x7F);
+    value >>= 7;
+  }
+}
+
+// Version 2.3 applies unsynchronisation to the whole tag: every 0xFF 0x00 stands for 0xFF.
+std::string resynchronised(std::string_view bytes) {
+  std::string plain;
+  plain.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    plain.push_back(bytes[i]);
+    if (static_cast<uint8_t>(bytes[i]) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0) ++i;
+  }
+  return plain;
+}
+
+bool validFrameId(std::string_view id) {
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+bool validUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    size_t extra = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1, point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2, point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3, point = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+        (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+TagLib::String tagString(const std::string& value) {
+  return TagLib::String(value, validUtf8(value) ? TagLib::String::UTF8 : TagLib::String::Latin1);
+}
+
+std::string utf8(const TagLib::String& text) {
+  return text.to8Bit(true);
+}
+
+// Version 2.4 says UTF-8; 2.3 knows no UTF-8, so text outside ISO 8859-1 goes as UTF-16.
+TagLib::String::Type encodingFor(int version, const TagLib::String& text) {
+  if (version >= 4) return TagLib::String::UTF8;
+  return text.isLatin1() ? TagLib::String::Latin1 : TagLib::String::UTF16;
+}
+
+// The frames that TagLib renders get the tag's version, which sets how their size is written.
+template <typename Frame>
+class VersionedFrame : public Frame {
+public:
+  template <typename... Arguments>
+  explicit VersionedFrame(int version, Arguments&&... arguments)
+      : Frame(std::forward<Arguments>(arguments)...) {
+    this->header()->setVersion(static_cast<unsigned>(version));
+  }
+};
+
+std::string bytesOf(const TagLib::ByteVector& vector) {
+  return std::string(vector.data(), vector.size());
+}
+
+std::string renderText(int version, const char* id, const std::string& value) {
+  const TagLib::String text = tagString(value);
+  VersionedFrame<TagLib::ID3v2::TextIdentificationFrame> frame(version, TagLib::ByteVector(id),
+                                                               encodingFor(version, text));
+  frame.setText(text);
+  return bytesOf(frame.render());
+}
+
+std::string renderComment(int version, const std::string& value) {
+  const TagLib::String text = tagString(value);
+  VersionedFrame<TagLib::ID3v2::CommentsFrame> frame(version, encodingFor(version, text));
+  frame.setLanguage("eng");
+  frame.setText(text);
+  return bytesOf(frame.render());
+}
+
+const char* yearFrame(int version) {
+  return version >= 4 ? "TDRC" : "TYER";
+}
+
+// The new frames, in the order a reader expects to find them.
+std::string renderValues(int version, const Values& values) {
+  std::string frames;
+  const std::array<std::pair<const char*, const std::string*>, 5> texts{{
+      {"TIT2", &values.title},
+      {"TPE1", &values.artist},
+      {"TALB", &values.album},
+      {"TRCK", &values.track},
+      {yearFrame(version), &values.year},
+  }};
+  for (const auto& [id, value] : texts)
+    if (!value->empty()) frames += renderText(version, id, *value);
+  if (!values.comment.empty()) frames += renderComment(version, values.comment);
+  return frames;
+}
+
+// A header for `frames` bytes of frames and padding.
+std::string header(int version, uint8_t flags, size_t bodySize) {
+  std::string bytes = "ID3";
+  bytes += static_cast<char>(version);
+  bytes += '\0';
+  bytes += static_cast<char>(flags);
+  bytes.append(4, '\0');
+  putSynchsafe(bytes, 6, static_cast<uint32_t>(bodySize));
+  return bytes;
+}
+
+// A comment without a description is the one players show, and the one a release sets;
+// comments with a description ("iTunNORM" and the like) carry data of other programs.
+bool plainComment(std::string_view body) {
+  if (body.size() < 4) return false;
+  const auto encoding = static_cast<uint8_t>(body[0]);
+  std::string_view description = body.substr(4);
+  if (encoding == 0 || encoding == 3) return !description.empty() && description[0] == '\0';
+  if (encoding == 1 && description.size() >= 2 &&
+      (description.substr(0, 2) == "\xFF\xFE" || description.substr(0, 2) == "\xFE\xFF"))
+    description.remove_prefix(2);
+  return description.size() >= 2 && description[0] == '\0' && description[1] == '\0';
+}
+
+// TagLib reads a tag that lies in memory when its header and frames are handed over
+// directly, as its file reader would.
+class MemoryTag : public TagLib::ID3v2::Tag {
+public:
+  MemoryTag(std::string_view head, std::string_view body) {
+    header()->setData(TagLib::ByteVector(head.data(), static_cast<unsigned>(head.size())));
+    parse(TagLib::ByteVector(body.data(), static_cast<unsigned>(body.size())));
+  }
+};
+
+}  // namespace
+
+std::optional<uint64_t> tagLength(std::string_view head) {
+  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3") return std::nullopt;
+  // A damaged size still marks a tag; parse() says it cannot be read.
+  const uint64_t body = synchsafe(head.substr(6, 4)).value_or(0);
+  const bool footer =
+      static_cast<uint8_t>(head[3]) >= 4 && (static_cast<uint8_t>(head[5]) & kFooter);
+  return kHeaderSize + body + (footer ? kFooterSize : 0);
+}
+
+Tag Tag::parse(std::string_view bytes) {
+  Tag tag;
+  auto keep = [&tag](const char* why) {
+    tag.keptBecause_ = why;
+    tag.frames_.clear();
+    return tag;
+  };
+  if (bytes.size() < kHeaderSize || bytes.substr(0, 3) != "ID3") return keep("no ID3v2 header");
+  tag.version_ = static_cast<uint8_t>(bytes[3]);
+  tag.flags_ = static_cast<uint8_t>(bytes[5]);
+  if (tag.version_ == 2) return keep("an ID3v2.2 tag");
+  if (tag.version_ != 3 && tag.version_ != 4)
+    return keep("an ID3v2 version this program does not know");
+  const std::optional<uint32_t> size = synchsafe(bytes.substr(6, 4));
+  if (!size) return keep("a damaged tag size");
+  const uint8_t known =
+      kUnsynchronised | kExtendedHeader | kExperimental | (tag.version_ == 4 ? kFooter : 0);
+  if (tag.flags_ & ~known) return keep("tag flags this program does not know");
+  const size_t footer = tag.version_ == 4 && (tag.flags_ & kFooter) ? kFooterSize : 0;
+  if (bytes.size() < kHeaderSize + *size + footer)
+    return keep("a tag size past the end of the file");
+
+  std::string_view body = bytes.substr(kHeaderSize, *size);
+  tag.body_ = tag.version_ == 3 && (tag.flags_ & kUnsynchronised) ? resynchronised(body)
+                                                                  : std::string(body);
+  const std::string_view frames = tag.body_;
+  size_t position = 0;
+  if (tag.flags_ & kExtendedHeader) {
+    if (frames.size() < 4) return keep("a damaged extended header");
+    // Version 2.3 counts the size without its own four bytes, 2.4 with them.
+    const std::optional<uint32_t> extended =
+        tag.version_ == 3 ? std::optional<uint32_t>(bigEndian(frames.substr(0, 4)) + 4)
+                          : synchsafe(frames.substr(0, 4));
+    if (!extended || *extended < 6 || *extended > frames.size())
+      return keep("a damaged extended header");
+    position = *extended;
+  }
+
+  while (position + kFrameHeaderSize <= frames.size() && frames[position] != '\0') {
+    const std::string_view id = frames.substr(position, 4);
+    if (!validFrameId(id)) return keep("a damaged frame");
+    const std::optional<uint32_t> length =
+        tag.version_ == 3 ? std::optional<uint32_t>(bigEndian(frames.substr(position + 4, 4)))
+                          : synchsafe(frames.substr(position + 4, 4));
+    if (!length) return keep("a damaged frame size");
+    if (*length > frames.size() - position - kFrameHeaderSize)
+      return keep("a frame larger than the tag");
+    tag.frames_.push_back({std::string(id), position, kFrameHeaderSize + *length});
+    position += kFrameHeaderSize + *length;
+  }
+  return tag;
+}
+
+std::string Tag::render(const Values& values, size_t space) const {
+  const std::string yearId = yearFrame(version_);
+  std::string frames = renderValues(version_, values);
+  for (const Frame& frame : frames_) {
+    const bool replaced = frame.id == "TIT2" || frame.id == "TPE1" || frame.id == "TALB" ||
+                          frame.id == "TRCK" || frame.id == yearId;
+    // Flags in the second byte mean a body that is not plain text (compressed,
+    // encrypted, unsynchronised...): such a comment is left as it is.
+    const bool formatted = body_[frame.offset + 9] != 0;
+    if (replaced || (frame.id == "COMM" && !formatted &&
+                     plainComment(std::string_view(body_).substr(frame.offset + kFrameHeaderSize,
+                                                                 frame.length - kFrameHeaderSize))))
+      continue;
+    const size_t start = frames.size();
+    frames.append(body_, frame.offset, frame.length);
+    // The tag loses its own unsynchronisation flag; in 2.4 each frame then carries it.
+    if (version_ == 4 && (flags_ & kUnsynchronised)) frames[start + 9] |= kFrameUnsynchronised;
+  }
+
+  const size_t needed = kHeaderSize + frames.size();
+  const size_t total = needed <= space ? space : needed + kGrowPadding;
+  // The footer and the extended header go: a footer forbids padding, and the extended
+  // header's checksum and padding size would no longer hold.
+  std::string tag = header(version_, flags_ & kExperimental, total - kHeaderSize);
+  tag += frames;
+  tag.resize(total, '\0');
+  return tag;
+}
+
+Values Tag::values() const {
+  Values values;
+  if (version_ != 3 && version_ != 4) return values;
+  // The tag as TagLib reads it: unsynchronisation is already undone in body_.
+  const std::string head = header(version_, flags_ & ~kUnsynchronised & ~kFooter, body_.size());
+  const MemoryTag tag(head, body_);
+  values.title = utf8(tag.title());
+  values.artist = utf8(tag.artist());
+  values.album = utf8(tag.album());
+  values.comment = utf8(tag.comment());
+  if (tag.year() != 0) values.year = std::to_string(tag.year());
+  if (tag.track() != 0) values.track = std::to_string(tag.track());
+  return values;
+}
+
+std::string freshTag(const Values& values) {
+  constexpr int kVersion = 3;
+  const std::string frames = renderValues(kVersion, values);
+  std::string tag = header(kVersion, 0, frames.size() + kGrowPadding);
+  tag += frames;
+  tag.resize(kHeaderSize + frames.size() + kGrowPadding, '\0');
+  return tag;
+}
+
+}  // namespace quaverly::id3v2

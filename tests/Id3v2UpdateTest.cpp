@@ -1,0 +1,245 @@
+// Writing the ID3v2 tag of a file on disk: in place when it fits, through a copy when it
+// grows, never at the cost of an audio byte, also under a full disk or a kill.
+#include "id3/Id3v2Update.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/File.h"
+#include "platform/IoError.h"
+#include "support/Id3v2Bytes.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+using id3v2::Path;
+
+const id3v2::Values kValues{"New Title", "New Artist", "", "01", "2026", "new comment"};
+const std::string kAudio = mp3Bytes(5000, id3Block("Old", "Old", "", "1990", "", 3));
+
+std::string paddedTag(size_t padding) {
+  return id3v2Tag(3,
+                  id3v2Frame(3, "TIT2", textBody(0, "Old Title")) +
+                      id3v2Frame(3, "APIC", std::string("\0image/png\0\x03\0pixels", 19)),
+                  padding);
+}
+
+class Id3v2UpdateTest : public ::testing::Test {
+protected:
+  id3v2::Update update(const std::string& name, bool addWhenMissing = false) {
+    platform::File file(music.file(name), platform::OpenMode::readWrite);
+    id3v2::Update planned = id3v2::planUpdate(file, kValues, addWhenMissing);
+    id3v2::applyUpdate(file, music.file(name), planned);
+    return planned;
+  }
+
+  // Nothing but the tag at the head differs from `before`.
+  void expectAudioKept(const std::string& name, const std::string& oldTag) {
+    const std::string after = music.read(name);
+    const std::optional<uint64_t> length = id3v2::tagLength(after);
+    ASSERT_TRUE(length);
+    EXPECT_TRUE(after.substr(*length) == kAudio);
+    EXPECT_NE(after.substr(0, *length), oldTag);
+  }
+
+  bool temporaryLeft() const {
+    for (const auto& entry : fs::directory_iterator(music.path()))
+      if (entry.path().filename().string().rfind(platform::kTemporaryPrefix, 0) == 0) return true;
+    return false;
+  }
+
+  TempDir music;
+};
+
+TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
+  const std::string tag = paddedTag(512);
+  music.write("a.mp3", tag + kAudio);
+  struct stat before {};
+  ASSERT_EQ(::stat(music.native("a.mp3").c_str(), &before), 0);
+
+  EXPECT_EQ(update("a.mp3").path, Path::inPlace);
+  EXPECT_EQ(music.read("a.mp3").size(), tag.size() + kAudio.size());
+  expectAudioKept("a.mp3", tag);
+  struct stat after {};
+  ASSERT_EQ(::stat(music.native("a.mp3").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a copy
+  EXPECT_EQ(id3v2::readValues(music.file("a.mp3"))->title, "New Title");
+}
+
+TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes) {
+  const std::string tag = paddedTag(0);
+  music.write("a.mp3", tag + kAudio);
+  ASSERT_EQ(::chmod(music.native("a.mp3").c_str(), 0640), 0);
+  const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
+
+  const id3v2::Update done = update("a.mp3");
+  EXPECT_EQ(done.path, Path::copy);
+  EXPECT_EQ(done.oldTag, tag);
+  expectAudioKept("a.mp3", tag);
+  struct stat after {};
+  ASSERT_EQ(::stat(music.native("a.mp3").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
+  EXPECT_FALSE(temporaryLeft());
+}
+
+TEST_F(Id3v2UpdateTest, TagsThatAreKeptAndFilesWithoutOneKeepEveryByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Path path;
+  } cases[] = {
+      {"v22.mp3", id3v2Tag(2, std::string("TT2\0\0\x06\0Title", 13), 100) + kAudio, Path::kept},
+      {"damaged.mp3", id3v2Tag(3, "TIT2" + bigEndianBytes(9000) + "xx", 40) + kAudio, Path::kept},
+      {"past-the-end.mp3",
+       id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "t")), 90000).substr(0, 500), Path::kept},
+      {"untagged.mp3", kAudio, Path::none},
+      {"tiny.mp3", "ID3", Path::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    music.write(c.name, c.bytes);
+    const id3v2::Update done = update(c.name);
+    EXPECT_EQ(done.path, c.path);
+    EXPECT_EQ(c.path == Path::kept, !done.keptBecause.empty());
+    EXPECT_TRUE(music.read(c.name) == c.bytes);
+  }
+}
+
+TEST_F(Id3v2UpdateTest, AFileThatIsAllTagAndNoAudioGrows) {
+  const std::string tag = paddedTag(0);
+  music.write("a.mp3", tag);
+  EXPECT_EQ(update("a.mp3").path, Path::copy);
+  const std::string after = music.read("a.mp3");
+  EXPECT_EQ(*id3v2::tagLength(after), after.size());
+}
+
+TEST_F(Id3v2UpdateTest, UntaggedFilesGetTagsAndUndoTakesThemOffAgain) {
+  id3v1::Block block;
+  block.fill(' ');
+  std::copy_n("TAG", 3, block.begin());
+  const std::string audio = mp3Bytes(3000);
+  for (const bool withId3v2 : {false, true}) {
+    SCOPED_TRACE(withId3v2);
+    music.write("u.mp3", audio);
+    id3v2::addTags(music.file("u.mp3"), block, kValues, withId3v2);
+    const std::string after = music.read("u.mp3");
+    EXPECT_EQ(after.substr(after.size() - 128), std::string(block.data(), block.size()));
+    EXPECT_EQ(id3v2::tagLength(after).has_value(), withId3v2);
+    EXPECT_EQ(after.substr(id3v2::tagLength(after).value_or(0), audio.size()), audio);
+
+    id3v2::restoreTag(music.file("u.mp3"), "", 128);
+    EXPECT_TRUE(music.read("u.mp3") == audio);
+  }
+}
+
+TEST_F(Id3v2UpdateTest, RestoringPutsTheOldTagBackByteForByte) {
+  for (const size_t padding : {size_t{0}, size_t{4000}}) {
+    SCOPED_TRACE(padding);
+    const std::string original = paddedTag(padding) + kAudio;
+    music.write("a.mp3", original);
+    const id3v2::Update done = update("a.mp3");
+    id3v2::restoreTag(music.file("a.mp3"), done.oldTag);
+    EXPECT_TRUE(music.read("a.mp3") == original);
+  }
+}
+
+// Runs `work` in a child process and gives back how it ended.
+int inChild(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      work();
+    } catch (const IoError&) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
+  const std::string original = paddedTag(0) + std::string(200000, '\x42') + kAudio;
+  music.write("a.mp3", original);
+  const int status = inChild([&] {
+    // Files may grow to 64 KiB only: the copy runs out of room part way.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    update("a.mp3");
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // the failure came back as an IoError
+  EXPECT_TRUE(music.read("a.mp3") == original);
+  EXPECT_FALSE(temporaryLeft());
+}
+
+TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
+  const std::string audio = std::string(65536 - 60, '\x42');
+  music.write("u.mp3", audio);
+  id3v1::Block block;
+  block.fill(' ');
+  const int status = inChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    id3v2::addTags(music.file("u.mp3"), block, kValues, false);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_TRUE(music.read("u.mp3") == audio);
+}
+
+TEST_F(Id3v2UpdateTest, KilledDuringCopiesEachFileIsTheOldOrTheNewOneAndWhole) {
+  constexpr int kFiles = 60;
+  const std::string tag = paddedTag(0);
+  const std::string audio = std::string(300000, '\x42') + kAudio;
+  for (int i = 0; i < kFiles; ++i) music.write("s" + std::to_string(i) + ".mp3", tag + audio);
+
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    for (int i = 0; i < kFiles; ++i) {
+      update("s" + std::to_string(i) + ".mp3");
+      (void)!::write(pipeEnds[1], "x", 1);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  char byte;
+  for (int got = 0; got < kFiles / 3 && ::read(pipeEnds[0], &byte, 1) == 1;) ++got;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipeEnds[0]);
+
+  int updated = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string bytes = music.read("s" + std::to_string(i) + ".mp3");
+    if (bytes == tag + audio) continue;
+    ++updated;
+    const uint64_t length = id3v2::tagLength(bytes).value_or(0);
+    EXPECT_TRUE(bytes.substr(length) == audio) << i;
+    EXPECT_EQ(id3v2::readValues(music.file("s" + std::to_string(i) + ".mp3"))->title, "New Title");
+  }
+  EXPECT_GE(updated, kFiles / 3);
+}
+
+}  // namespace
+}  // namespace quaverly
