@@ -255,6 +255,20 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
             1);
 }
 
+// A template is a file that users exchange: a width that would pad for ever is refused.
+TEST_F(NfoRendererTest, WidthBeyond4096IsRefusedBeforeAnythingIsWritten) {
+  writeTemplate("[config]\r\nrelname=651764676\r\n%NFOSTART%\r\n%RELNAME%\r\n");
+  const IoError error = renderFailure();
+  EXPECT_EQ(error.code(), 13);
+  EXPECT_EQ(std::string(error.what()),
+            "The template t.qvt asks for a width of 651764676 for relname; at most 4096 is allowed");
+  EXPECT_FALSE(music.exists("release.nfo"));
+
+  writeTemplate("[config]\r\nrelnotes=4096\r\n%NFOSTART%\r\n[%RELNOTES%]\r\n");
+  render(project);
+  EXPECT_EQ(music.read("release.nfo").size(), 3 * (4096 + 4u));
+}
+
 // The NFO file is written beside its place and put there only when whole.
 TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
   for (const char* bytes : {"[config]\r\nrelname=5\r\nno marker here\r\n", "%NFOSTART% \r\n", ""}) {
