@@ -1,9 +1,12 @@
 // A whole make-release run over 10,000 files of 64 KiB (playlist, NFO from the shipped
 // velvet.qvt, tags, renames) against a baseline that does only the work no run can
-// avoid per file: open, read 128 bytes, write 128 bytes, close, one rename and one
-// playlist line. Both run in one process; the summary line gives the ratio.
+// avoid per file: open, read 128 bytes and write them back at a position known
+// beforehand, close, one rename and one playlist line. Also Prepare over the same
+// folder against a bare listing of its names. All run in one process, taking turns;
+// the summary lines give the ratios.
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -17,10 +20,10 @@
 
 #include "RatioReporter.h"
 #include "SparseFiles.h"
-#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
 #include "support/TempDir.h"
 
@@ -49,6 +52,7 @@ void renameBack(const std::vector<std::string>& renamed, const std::vector<std::
 struct ReleaseSetup {
   TempDir program, music;
   quaverly::ReleaseProject project;
+  std::vector<std::string> newNames;
   std::vector<std::string> oldPaths, newPaths;  // native, for the reset
 
   ReleaseSetup() {
@@ -65,7 +69,8 @@ struct ReleaseSetup {
     for (int r = 1; r <= kFiles; ++r) {
       const quaverly::TrackRow row = project.tracks.row(r);
       oldPaths.push_back(music.native(row.oldName));
-      newPaths.push_back(music.native(quaverly::newName(project.naming, row)));
+      newNames.push_back(quaverly::newName(project.naming, row));
+      newPaths.push_back(music.native(newNames.back()));
     }
   }
 };
@@ -103,41 +108,24 @@ void tagsOnlyRun(benchmark::State& state, ReleaseSetup* setup) {
   if (!mp3.Valid()) state.SkipWithError("the tag was not read");
 }
 
-struct BaselineSetup {
-  TempDir music;
-  std::vector<std::string> names, oldPaths, newPaths;
-  std::string playlistPath;
-
-  BaselineSetup() {
-    fillFolder(music);
-    char name[48];
-    for (int i = 1; i <= kFiles; ++i) {
-      std::snprintf(name, sizeof name, "Track %05d.MP3", i);
-      oldPaths.push_back(music.native(name));
-      std::snprintf(name, sizeof name, "%05d_artist_-_title__kv98.mp3", i);
-      names.push_back(name);
-      newPaths.push_back(music.native(name));
-    }
-    playlistPath = music.native("!.m3u");
-  }
-};
-
-void baselineRun(benchmark::State& state, BaselineSetup* setup) {
+// The bare work over the same files in the same folder, so that both see one state of
+// the folder's index.
+void baselineRun(benchmark::State& state, ReleaseSetup* setup) {
   char block[kTag];
   std::string playlist;
+  const std::string playlistPath = setup->music.native("!.m3u");
+  const off_t at = kFileSize - static_cast<off_t>(kTag);
   for (auto _ : state) {
-    const int list = ::open(setup->playlistPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int list = ::open(playlistPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     playlist.clear();
     for (int i = 0; i < kFiles; ++i) {
       const int fd = ::open(setup->oldPaths[i].c_str(), O_RDWR | O_CLOEXEC);
-      bool ok = fd >= 0 && ::lseek(fd, -static_cast<off_t>(kTag), SEEK_END) >= 0 &&
-                ::read(fd, block, kTag) == static_cast<ssize_t>(kTag) &&
-                ::lseek(fd, -static_cast<off_t>(kTag), SEEK_END) >= 0 &&
-                ::write(fd, block, kTag) == static_cast<ssize_t>(kTag);
+      bool ok = fd >= 0 && ::pread(fd, block, kTag, at) == static_cast<ssize_t>(kTag) &&
+                ::pwrite(fd, block, kTag, at) == static_cast<ssize_t>(kTag);
       ok = ::close(fd) == 0 && ok;
       if (!ok) state.SkipWithError("baseline file access failed");
       quaverly::bench::renameOrThrow(setup->oldPaths[i], setup->newPaths[i]);
-      playlist += setup->names[i];
+      playlist += setup->newNames[i];
       playlist += "\r\n";
     }
     const bool written =
@@ -149,22 +137,57 @@ void baselineRun(benchmark::State& state, BaselineSetup* setup) {
   }
 }
 
+// Prepare over the folder against a bare listing of its names.
+void prepareRun(benchmark::State& state, ReleaseSetup* setup) {
+  for (auto _ : state) {
+    quaverly::prepare(setup->project);
+    benchmark::DoNotOptimize(setup->project.tracks.count());
+  }
+  if (setup->project.tracks.count() != kFiles) state.SkipWithError("prepare missed files");
+}
+
+void bareListingRun(benchmark::State& state, ReleaseSetup* setup) {
+  const std::string folder = setup->music.native("");
+  std::vector<std::string> names;
+  for (auto _ : state) {
+    names.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) state.SkipWithError("cannot list the folder");
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr) names.emplace_back(entry->d_name);
+    if (dir) ::closedir(dir);
+    benchmark::DoNotOptimize(names.data());
+  }
+}
+
+void printRatio(const quaverly::bench::RatioReporter& reporter, const char* what,
+                const std::string& run, const std::string& base, const char* target) {
+  const auto r = reporter.seconds.find(run), b = reporter.seconds.find(base);
+  if (r == reporter.seconds.end() || b == reporter.seconds.end()) return;
+  std::printf("Ratio %s: %.3f%s\n", what, r->second / b->second, target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The runs take turns, so that a busy machine slows each of them alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
   ReleaseSetup release;
-  BaselineSetup baseline;
   for (auto* registered :
-       {benchmark::RegisterBenchmark("Baseline/10000x64KiB", baselineRun, &baseline),
+       {benchmark::RegisterBenchmark("Baseline/10000x64KiB", baselineRun, &release),
         benchmark::RegisterBenchmark("TagsOnly/10000x64KiB", tagsOnlyRun, &release),
-        benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release)})
+        benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
+        benchmark::RegisterBenchmark("BareListing/10000", bareListingRun, &release),
+        benchmark::RegisterBenchmark("Prepare/10000", prepareRun, &release)})
     registered->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(4)
-        ->Repetitions(5)
+        ->Repetitions(7)
         ->ReportAggregatesOnly(true);
 
   quaverly::bench::RatioReporter reporter;
@@ -172,14 +195,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   quaverly::platform::SetProgramPathForTesting("");
 
-  const auto base = reporter.seconds.find("Baseline/10000x64KiB");
-  if (base == reporter.seconds.end()) return 0;
-  if (const auto tags = reporter.seconds.find("TagsOnly/10000x64KiB");
-      tags != reporter.seconds.end())
-    std::printf("Ratio tags only / baseline: %.3f\n", tags->second / base->second);
-  if (const auto run = reporter.seconds.find("MakeRelease/10000x64KiB");
-      run != reporter.seconds.end())
-    std::printf("Ratio make-release / baseline: %.3f (target 1.5 or less)\n",
-                run->second / base->second);
+  printRatio(reporter, "tags only / baseline", "TagsOnly/10000x64KiB", "Baseline/10000x64KiB", "");
+  printRatio(reporter, "make-release / baseline", "MakeRelease/10000x64KiB", "Baseline/10000x64KiB",
+             " (target 1.3 or less)");
+  printRatio(reporter, "prepare / bare listing", "Prepare/10000", "BareListing/10000", "");
   return 0;
 }

@@ -325,6 +325,26 @@ TEST_F(Mp3Info, SaveOfFileGoneSinceReadingReportsNotValid) {
   EXPECT_EQ(info.Error(), kNotValid);
 }
 
+// Save writes the file it read, under whatever name it has now; one removed since is
+// looked for by its name, so a file put in its place gets the tag.
+TEST_F(Mp3Info, SaveWritesTheFileReadOrOnePutInThePlaceOfARemovedOne) {
+  const std::string path = writeMp3("song.mp3", id3Block("First", "", "", "", "", 1));
+  info.setFilename(path);
+  ASSERT_EQ(::rename(dir.native("song.mp3").c_str(), dir.native("moved.mp3").c_str()), 0);
+  info.setTitle("Moved");
+  info.Save();
+  EXPECT_EQ(lastBlock(dir.read("moved.mp3")), id3Block("Moved", "", "", "", "", 1));
+  EXPECT_FALSE(dir.exists("song.mp3"));
+
+  info.setFilename(dir.file("moved.mp3"));
+  ASSERT_EQ(::unlink(dir.native("moved.mp3").c_str()), 0);
+  writeMp3("moved.mp3", id3Block("Second", "", "", "", "", 2), 300);
+  info.setTitle("Replaced");
+  info.Save();
+  EXPECT_EQ(lastBlock(dir.read("moved.mp3")), id3Block("Replaced", "", "", "", "", 1));
+  EXPECT_EQ(dir.read("moved.mp3").size(), 300u + 128u);
+}
+
 TEST_F(Mp3Info, FileSystemFailuresThrowWithTheSystemCode) {
   dir.write("short.mp3", std::string(127, 'x'));
   dir.write("empty.mp3", "");

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/IoError.h"
 #include "core/TextUtil.h"
 #include "platform/File.h"
+#include "platform/FolderNames.h"
+#include "platform/IoError.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -56,6 +57,31 @@ TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
   EXPECT_TRUE(platform::FindEntries(dir.file("nothing\\*.mp3")).empty());
   EXPECT_EQ(namesOf(platform::FindEntries(dir.file("?.mp3"))),
             (std::vector<std::string>{"A.mp3", "a.mp3", "b.mp3"}));
+}
+
+TEST(Platform, FolderEntriesKeepTheListingOrderAndTellTheirType) {
+  TempDir dir;
+  dir.write("b.mp3", "x");
+  dir.write("A.mp3", "x");
+  dir.makeFolder("folder.mp3");
+  ASSERT_EQ(::symlink("missing", dir.native("dangling.mp3").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.native("b.mp3").c_str(), dir.native("link.mp3").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.native("pipe.mp3").c_str(), 0644), 0);
+  dir.write("notes.txt", "x");
+
+  using platform::EntryType;
+  const std::vector<std::pair<std::string, EntryType>> expected = {
+      {"A.mp3", EntryType::file},        {"b.mp3", EntryType::file},
+      {"dangling.mp3", EntryType::link}, {"folder.mp3", EntryType::folder},
+      {"link.mp3", EntryType::link},     {"pipe.mp3", EntryType::other}};
+  std::vector<std::pair<std::string, EntryType>> listed;
+  for (const auto& entry : platform::ListFolderEntries(dir.file("*.mp3")))
+    listed.emplace_back(entry.name, entry.type);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(namesOf(platform::FindEntries(dir.file("*.mp3"))),
+            (std::vector<std::string>{"A.mp3", "b.mp3", "dangling.mp3", "folder.mp3", "link.mp3",
+                                      "pipe.mp3"}));
+  EXPECT_TRUE(platform::ListFolderEntries(dir.file("nothing\\*.mp3")).empty());
 }
 
 TEST(Platform, BackslashesResolveAsSeparators) {

@@ -1,7 +1,10 @@
 #include "id3/MP3Info.h"
 
+#include <cerrno>
+
 #include "id3/Id3v1Block.h"
 #include "platform/File.h"
+#include "platform/IoError.h"
 #include "platform/Platform.h"
 
 namespace quaverly {
@@ -145,15 +148,18 @@ void TMP3Info::readTag() {
   // Until this reading succeeds the values held belong to another file; a Save after
   // a file-system failure here must not write them into this one.
   valid_ = false;
+  held_.file.reset();
   std::optional<platform::File> file = openForTag(filename_);
   if (!file) return fail(kMissingFile);
   id3v1::Block block;
   file->readExactAt(blockPosition(*file), block.data(), block.size());
-  file->close();
 
   id3v1::Fields fields = id3v1::parse(block);
   tagMarker_ = std::move(fields.marker);
-  if (tagMarker_ != id3v1::kMarkerText) return fail(kWrongFormat);
+  if (tagMarker_ != id3v1::kMarkerText) {
+    file->close();
+    return fail(kWrongFormat);
+  }
 
   title_ = std::move(fields.title);
   artist_ = std::move(fields.artist);
@@ -163,13 +169,20 @@ void TMP3Info::readTag() {
   genreId_ = fields.genre < GenreNames.size() ? fields.genre : kFallbackGenre;
   genre_ = GenreNames[genreId_];
   valid_ = true;
+  held_.file = std::move(file);
   if (onChangeFile_) onChangeFile_(*this);
 }
 
 void TMP3Info::Save() {
   if (!valid_) return fail(kNotValid);
   if (tagMarker_ != id3v1::kMarkerText) return fail(kWrongFormat);
-  std::optional<platform::File> file = openForTag(filename_);
+  // The file read is written, also when it was renamed since; one removed since is
+  // looked for by its name again, as if nothing had been kept open.
+  std::optional<platform::File> file = std::move(held_.file);
+  held_.file.reset();
+  if (file && !file->refresh()) file.reset();
+  if (file && !file->writable()) throw IoError::fromErrno(EACCES);
+  if (!file) file = openForTag(filename_);
   if (!file) return fail(kNotValid);
 
   const id3v1::Block block =

@@ -2,7 +2,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/File.h"
 
 namespace quaverly {
 
@@ -35,6 +38,18 @@ public:
   void Save();  // throws IoError on a file-system failure
 
 private:
+  // The file of the last good reading, kept open so that Save writes through it. A
+  // copy of the component starts without it and saves by the name alone.
+  struct HeldFile {
+    std::optional<platform::File> file;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) {}
+    HeldFile& operator=(const HeldFile&) {
+      file.reset();
+      return *this;
+    }
+  };
+
   void readTag();
   void fail(const char* message);
   void changed();
@@ -42,6 +57,7 @@ private:
   std::string filename_, tagMarker_, artist_, title_, album_, comment_, year_, genre_, error_;
   uint8_t genreId_ = 12;
   bool valid_ = false;
+  HeldFile held_;
   Notify onChangeFile_, onChange_, onError_;
 };
 

@@ -1,8 +1,8 @@
 #include "naming/TrackTable.h"
 
-#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
-#include "platform/Platform.h"
+#include "platform/FolderNames.h"
+#include "project/ReleaseProject.h"
 
 namespace quaverly {
 
@@ -63,8 +63,8 @@ void prepare(ReleaseProject& project) {
   if (!DirectoryExists(folder)) return;
 
   // Every kind of entry is listed, sub-folders too, in the platform's own order.
-  const std::vector<platform::FoundEntry> entries =
-      platform::FindEntries(AddTrailingBackslash(folder) + "*.mp3");
+  const std::vector<platform::FolderEntry> entries =
+      platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
 
   TrackTable& tracks = project.tracks;
   const int found = static_cast<int>(entries.size());

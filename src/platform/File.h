@@ -25,12 +25,18 @@ public:
   static std::optional<File> openExisting(const std::string& path, OpenMode mode);
   ~File();
   File(File&& other) noexcept;
-  File& operator=(File&&) = delete;
+  File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // The size when the file was opened.
+  // The size when the file was opened, or at the last refresh.
   int64_t size() const { return size_; }
+  // Whether the owner may write the file (the read-only rule), as last seen.
+  bool writable() const;
+  // Brings size() and writable() up to date from the open file itself; false when the
+  // file has been removed since it was opened (no name leads to it any more). So a
+  // caller can keep a file open between a read and a write without a lookup by name.
+  bool refresh();
   void seek(int64_t position);
   // Transfers at a position without moving the file position; a negative position
   // fails (EINVAL), as a seek before the start of the file does.
@@ -72,6 +78,7 @@ private:
 
   int fd_ = -1;
   int64_t size_ = 0;
+  uint32_t mode_ = 0;
 };
 
 // The start of the name of every temporary file that the program makes in a folder.

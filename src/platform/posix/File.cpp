@@ -50,7 +50,20 @@ int File::open(const std::string& native, OpenMode mode) {
     return failure;
   }
   size_ = info.st_size;
+  mode_ = info.st_mode;
   return 0;
+}
+
+bool File::writable() const {
+  return !S_ISREG(mode_) || (mode_ & S_IWUSR);
+}
+
+bool File::refresh() {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_nlink == 0) return false;
+  size_ = info.st_size;
+  mode_ = info.st_mode;
+  return true;
 }
 
 File::File(const std::string& path, OpenMode mode) {
@@ -74,8 +87,19 @@ File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_), mode_(other.mode_) {
   other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    mode_ = other.mode_;
+    other.fd_ = -1;
+  }
+  return *this;
 }
 
 void File::seek(int64_t position) {

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
-#include "platform/IoError.h"
 #include "platform/File.h"
+#include "platform/FolderNames.h"
+#include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
 
@@ -126,7 +128,12 @@ bool MoveFileA(const std::string& from, const std::string& to) {
   return true;
 }
 
-std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
+namespace {
+
+// The entries of the folder of `folderAndWildcard` whose names match its wildcard,
+// each made by `make(dirFd, dirent)` (nothing when it gives nothing), in NTFS order.
+template <typename Entry, typename Make>
+std::vector<Entry> listMatching(const std::string& folderAndWildcard, Make make) {
   const std::string native = NativePath(folderAndWildcard);
   const auto slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
@@ -134,7 +141,7 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
 
   struct Listed {
     std::string key;
-    FoundEntry entry;
+    Entry entry;
   };
   std::vector<Listed> listed;
   DIR* dir = ::opendir(folder.c_str());
@@ -144,11 +151,8 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     if (!matchesWildcard(wildcard.c_str(), name)) continue;
-    struct stat info {};
-    if (::fstatat(dirFd, name, &info, 0) != 0 &&
-        ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    listed.push_back({ntfsKey(name), {name, attributesOf(name, info)}});
+    if (std::optional<Entry> made = make(dirFd, *entry))
+      listed.push_back({ntfsKey(name), std::move(*made)});
   }
   ::closedir(dir);
   // The keys are made once per entry, not once per comparison.
@@ -156,10 +160,46 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
     if (const int order = a.key.compare(b.key)) return order < 0;
     return a.entry.name < b.entry.name;
   });
-  std::vector<FoundEntry> found;
+  std::vector<Entry> found;
   found.reserve(listed.size());
   for (Listed& item : listed) found.push_back(std::move(item.entry));
   return found;
+}
+
+EntryType typeOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryType::file;
+  if (S_ISDIR(mode)) return EntryType::folder;
+  if (S_ISLNK(mode)) return EntryType::link;
+  return EntryType::other;
+}
+
+}  // namespace
+
+std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
+  return listMatching<FoundEntry>(
+      folderAndWildcard, [](int dirFd, const dirent& entry) -> std::optional<FoundEntry> {
+        struct stat info {};
+        if (::fstatat(dirFd, entry.d_name, &info, 0) != 0 &&
+            ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+          return std::nullopt;
+        return FoundEntry{entry.d_name, attributesOf(entry.d_name, info)};
+      });
+}
+
+std::vector<FolderEntry> ListFolderEntries(const std::string& folderAndWildcard) {
+  return listMatching<FolderEntry>(
+      folderAndWildcard, [](int dirFd, const dirent& entry) -> std::optional<FolderEntry> {
+        switch (entry.d_type) {
+          case DT_REG: return FolderEntry{entry.d_name, EntryType::file};
+          case DT_DIR: return FolderEntry{entry.d_name, EntryType::folder};
+          case DT_LNK: return FolderEntry{entry.d_name, EntryType::link};
+          case DT_UNKNOWN: break;
+          default: return FolderEntry{entry.d_name, EntryType::other};
+        }
+        struct stat info {};
+        if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        return FolderEntry{entry.d_name, typeOfMode(info.st_mode)};
+      });
 }
 
 }  // namespace quaverly::platform
