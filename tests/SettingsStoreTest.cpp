@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppPaths.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "support/TempDir.h"
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(SettingsStoreTest, AMissingOrEmptyFileGivesTheBuiltInValues) {
   EXPECT_EQ(builtIn, (std::vector<std::string>{"on", "on", "on", "off", "on", "on", "on", "off",
-                                               "on", "G:\\TEMP\\T", "Artist", "Title", "",
+                                               "on", MusicFolder(), "Artist", "Title", "",
                                                "%track%_%artist%_-_%title%__%remix%_%groupid%.mp3",
                                                "", "!.m3u", "velvet.qvt", "1998", "on"}));
   EXPECT_EQ(loaded(), builtIn);
@@ -114,7 +115,7 @@ TEST_F(SettingsStoreTest, StoresEachKeyInItsWrittenSpelling) {
   for (Setting field : kEverySetting) store.store(project, field);
   EXPECT_EQ(dir.read("quaverly.ini"),
             "[options]\r\nc0=1\r\nc1=1\r\nc2=1\r\nc3=0\r\nc4=1\r\nc5=1\r\ncid3=1\r\n"
-            "cm3u=0\r\ncnfo=1\r\nedit1=G:\\TEMP\\T\r\nEdit2=Artist\r\nEdit3=Title\r\n"
+            "cm3u=0\r\ncnfo=1\r\nedit1=" + MusicFolder() + "\r\nEdit2=Artist\r\nEdit3=Title\r\n"
             "Edit4=\r\nEdit5=%track%_%artist%_-_%title%__%remix%_%groupid%.mp3\r\n"
             "eComment=\r\neM3U=!.m3u\r\neNfo=velvet.qvt\r\neYear=1998\r\njj=1\r\n");
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppPaths.h"
 #include "project/SettingsStore.h"
 #include "id3/MP3Info.h"
 #include "naming/NamingOptions.h"
@@ -13,7 +14,7 @@ namespace quaverly {
 
 // The one state object that the wizard edits and every action reads.
 struct ReleaseProject {
-  std::string sourceFolder = "G:\\TEMP\\T";
+  std::string sourceFolder = MusicFolder();
   bool renameFiles = true, writeId3 = true, createPlaylist = false;
   std::string playlistName = "!.m3u";
   bool writeNfo = true;

@@ -1,5 +1,12 @@
 #include "project/SettingsStore.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "core/AppPaths.h"
+#include "core/TextUtil.h"
+#include "platform/File.h"
+#include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 
 namespace quaverly {
@@ -104,6 +111,39 @@ void SettingsStore::load(ReleaseProject& project) const {
 }
 
 void SettingsStore::store(const ReleaseProject& project, Setting field) {
+  // A change that could not be written stays pending and is tried again with every
+  // later change, so that nothing typed meanwhile is lost once the file can be written;
+  // the failure is reported once, not at every keystroke.
+  if (std::find(pending_.begin(), pending_.end(), field) == pending_.end())
+    pending_.push_back(field);
+  std::optional<IoError> failure;
+  try {
+    const std::string path = platform::NativePath(file_.path());
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    if (!folder.empty() && !DirectoryExists(folder)) CreateSettingsFolder(folder);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      try {
+        write(project, *it);
+        it = pending_.erase(it);
+      } catch (const IoError& error) {
+        if (!failure) failure = error;
+        ++it;
+      }
+    }
+  } catch (const IoError& error) {
+    failure = error;
+  }
+  if (!failure) {
+    failureReported_ = false;
+    return;
+  }
+  if (failureReported_) return;
+  failureReported_ = true;
+  throw IoError(failure->code(), std::string(failure->what()) +
+                                     ". Quaverly keeps your changes and saves them when it can");
+}
+
+void SettingsStore::write(const ReleaseProject& project, Setting field) {
   const Key& key = keyOf(field);
   if (field == Setting::renameFiles) {
     // Renaming is unconditional: the box cannot be unchecked, so it is always stored on.

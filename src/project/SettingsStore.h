@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/ProfileFile.h"
 
@@ -36,10 +37,17 @@ class SettingsStore {
 public:
   void open(const std::string& iniPath);
   void load(ReleaseProject& project) const;
-  void store(const ReleaseProject& project, Setting field);  // throws IoError naming the file
+  // Writes the field's key, making the settings folder first when it is missing. A
+  // failure throws IoError naming the file once; until a write succeeds again, the
+  // changes that failed are kept and tried again with every later change, silently.
+  void store(const ReleaseProject& project, Setting field);
 
 private:
+  void write(const ReleaseProject& project, Setting field);
+
   ProfileFile file_;
+  std::vector<Setting> pending_;  // changes not yet written
+  bool failureReported_ = false;
 };
 
 }  // namespace quaverly

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/IoError.h"
+#include "core/AppPaths.h"
 #include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
 #include "release/TemplateSettings.h"
@@ -136,9 +137,15 @@ std::string renderText(const ReleaseProject& project) {
 
 void render(ReleaseProject& project) {
   const std::string templatePath = templatePathOf(project.templateName);
-  // The scratch copy is still kept beside the program, but nothing relies on it: the
+  // The scratch copy is still kept beside the settings, but nothing relies on it: the
   // settings come from the template itself, so a failed copy cannot mix two templates.
-  CopyFileOver(templatePath, ProgramDirectory() + kScratchName, false);
+  // Nor does a settings folder that cannot be made stop the run.
+  const std::string scratchFolder = SettingsDirectory();
+  try {
+    if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
+  } catch (const IoError&) {
+  }
+  CopyFileOver(templatePath, scratchFolder + kScratchName, false);
 
   LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
   // The NFO file is written beside its place and put there once whole: a template

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
 
@@ -17,7 +18,7 @@ constexpr const char* kSection = "config";
 }  // namespace
 
 std::string templatePathOf(const std::string& templateName) {
-  return ProgramDirectory() + templateName;
+  return TemplatePath(templateName);
 }
 
 // The lines are split once for all keys.

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "project/ReleaseProject.h"
+#include "core/AppPaths.h"
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
@@ -102,8 +103,16 @@ void WizardWindow::setTabOrder() const {
 
 void WizardWindow::loadSettings() {
   guarded([&] {
-    project_.settings.open(ProgramDirectory() + "quaverly.ini");
+    project_.settings.open(SettingsDirectory() + "quaverly.ini");
     project_.settings.load(project_);
+  });
+  bindings_->showFields();
+}
+
+void WizardWindow::setSourceFolder(const std::string& folder) {
+  guarded([&] {
+    project_.sourceFolder = folder;
+    project_.settings.store(project_, Setting::sourceFolder);
   });
   bindings_->showFields();
 }
@@ -154,7 +163,7 @@ void WizardWindow::askToClose() {
 void WizardWindow::showEvent(QShowEvent* event) {
   if (!templatesListed_) {
     templatesListed_ = true;
-    guarded([&] { pageOne_->setTemplateItems(templateNames(ProgramDirectory())); });
+    guarded([&] { pageOne_->setTemplateItems(templateNames(TemplateDirectories())); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <memory>
+#include <string>
 
 class QPushButton;
 class QStackedWidget;
@@ -18,12 +19,15 @@ struct ReleaseProject;
 class WizardWindow : public QWidget {
 public:
   // Creates the window over the project: page 1 current, the grid's heading row
-  // filled, project.settings opened on ProgramDirectory() + "quaverly.ini" and loaded
+  // filled, project.settings opened on SettingsDirectory() + "quaverly.ini" and loaded
   // into the project and the controls. The template list is filled at the first show.
   explicit WizardWindow(ReleaseProject& project, QWidget* parent = nullptr);
   ~WizardWindow() override;
 
   int currentPage() const;  // 1 to 3
+  // The source folder as if typed into Edit1: the field, its stored key and the box.
+  // The bytes are kept as given, also when they are not UTF-8.
+  void setSourceFolder(const std::string& folder);
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "WizardFixture.h"
+#include "core/AppPaths.h"
 #include "naming/TrackTable.h"
 
 namespace quaverly::test {
@@ -57,7 +58,7 @@ TEST_F(WizardWindowTest, StartsOnPageOneWithTheBuiltInValuesAndTheGridHeading) {
   EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(find<QPushButton>("btnBack")->isEnabled());
   EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled());
-  EXPECT_EQ(find<QLineEdit>("Edit1")->text(), "G:\\TEMP\\T");
+  EXPECT_EQ(find<QLineEdit>("Edit1")->text(), QString::fromStdString(MusicFolder()));
   EXPECT_EQ(find<QComboBox>("eNfo")->currentText(), "velvet.qvt");
   EXPECT_TRUE(find<QCheckBox>("jj")->isChecked());
   EXPECT_FALSE(find<QCheckBox>("cM3U")->isChecked());
@@ -279,7 +280,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsTheErrorBoxAndTheWindowGoesOn) {
+TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsOneErrorBoxAndTheWindowGoesOn) {
   start();
   std::filesystem::permissions(program.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
@@ -289,10 +290,16 @@ TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsTheErrorBoxAndTheWindowGoes
   EXPECT_EQ(boxes.back().flags, platform::MB_ICONSTOP | platform::MB_OK);
   EXPECT_NE(boxes.back().text.find("quaverly.ini"), std::string::npos);
   EXPECT_EQ(boxes.back().text.back(), '.');
-  QTest::keyClicks(find<QLineEdit>("Edit2"), "Y");  // every write that fails shows its box
-  EXPECT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(find<QLineEdit>("Edit2")->text(), "XY");
-  EXPECT_EQ(project.defaultArtist, "XY");
+  QTest::keyClicks(find<QLineEdit>("Edit2"), "YZ");  // one box, not one per keystroke
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(find<QLineEdit>("Edit2")->text(), "XYZ");
+  EXPECT_EQ(project.defaultArtist, "XYZ");
+  // Once the folder may be written again, the next change saves what was kept.
+  std::filesystem::permissions(program.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  type("Edit3", "T");
+  EXPECT_EQ(setting("Edit2"), "XYZ");
+  EXPECT_EQ(boxes.size(), 1u);
   click("btnNext");
   EXPECT_EQ(window->currentPage(), 2);
 }

@@ -1,0 +1,159 @@
+#include "core/AppPaths.h"
+
+#include <algorithm>
+
+#include "core/TextUtil.h"
+#include "platform/File.h"
+#include "platform/IoError.h"
+#include "platform/Platform.h"
+#include "platform/UserFolders.h"
+
+#ifndef QUAVERLY_INSTALL_PREFIX
+#define QUAVERLY_INSTALL_PREFIX "/usr/local"
+#endif
+#ifndef QUAVERLY_INSTALL_BINDIR
+#define QUAVERLY_INSTALL_BINDIR "bin"
+#endif
+#ifndef QUAVERLY_INSTALL_TEMPLATEDIR
+#define QUAVERLY_INSTALL_TEMPLATEDIR "share/quaverly/templates"
+#endif
+#ifndef QUAVERLY_TEMPLATES_FROM_PROGRAM
+#define QUAVERLY_TEMPLATES_FROM_PROGRAM "../share/quaverly/templates"
+#endif
+
+namespace quaverly {
+
+namespace {
+
+std::string withSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// An install directory as CMake gives it: relative to the prefix, or absolute.
+std::string installFolder(const std::string& folder) {
+  if (!folder.empty() && folder.front() == '/') return withSeparator(folder);
+  return withSeparator(withSeparator(QUAVERLY_INSTALL_PREFIX) + folder);
+}
+
+// `path` with every "name/.." taken out, without asking the file system.
+std::string lexicallyNormal(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string normal = "/";
+  for (const std::string& part : parts) normal += part + "/";
+  return normal;
+}
+
+// The program directory of an installed program, which it never writes: root may write
+// /usr/bin, but the settings and the scratch copy do not belong there.
+bool isInstalledProgramDirectory(const std::string& folder) {
+  return lexicallyNormal(folder) == lexicallyNormal(installFolder(QUAVERLY_INSTALL_BINDIR));
+}
+
+// An XDG base folder: the variable when it holds an absolute path (a relative one is
+// ignored, as the XDG rules say), else the home folder joined with `fallback`.
+std::string xdgFolder(const char* variable, const char* fallback) {
+  const std::string value = platform::EnvironmentValue(variable);
+  if (!value.empty() && value.front() == '/') return withSeparator(value);
+  const std::string home = platform::HomeFolder();
+  return home.empty() ? std::string() : withSeparator(home) + fallback;
+}
+
+// The music folder named in user-dirs.dirs: XDG_MUSIC_DIR="$HOME/Music" or an absolute path.
+std::string userDirsMusicFolder() {
+  const std::string configHome = xdgFolder("XDG_CONFIG_HOME", ".config/");
+  std::string contents;
+  if (configHome.empty() || !platform::ReadWholeFile(configHome + "user-dirs.dirs", contents))
+    return {};
+  const std::string key = "XDG_MUSIC_DIR=";
+  size_t lineStart = 0;
+  while (lineStart < contents.size()) {
+    size_t lineEnd = contents.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = contents.size();
+    std::string line = contents.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    line.erase(0, line.find_first_not_of(" \t"));
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = platform::HomeFolder() + value.substr(5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SettingsDirectory() {
+  const std::string program = ProgramDirectory();
+  if (!isInstalledProgramDirectory(program) && platform::FolderMayBeWritten(program))
+    return program;
+  const std::string configHome = xdgFolder("XDG_CONFIG_HOME", ".config/");
+  // Without any home folder there is nowhere else to go.
+  if (configHome.empty()) return program;
+  return configHome + "quaverly/";
+}
+
+std::vector<std::string> TemplateDirectories() {
+  const std::string program = ProgramDirectory();
+  std::vector<std::string> folders = {program};
+  if (const std::string dataHome = xdgFolder("XDG_DATA_HOME", ".local/share/"); !dataHome.empty())
+    folders.push_back(dataHome + "quaverly/templates/");
+  // An unpacked tarball keeps the installed layout under another prefix: its templates
+  // are found from the program as an installed program's are from <prefix>/bin.
+  if (!program.empty() && program.front() == '/')
+    folders.push_back(lexicallyNormal(program + QUAVERLY_TEMPLATES_FROM_PROGRAM + "/"));
+  const std::string installedTemplates =
+      lexicallyNormal(installFolder(QUAVERLY_INSTALL_TEMPLATEDIR));
+  folders.push_back(installedTemplates);
+  std::vector<std::string> unique;
+  for (const std::string& folder : folders)
+    if (std::find(unique.begin(), unique.end(), folder) == unique.end()) unique.push_back(folder);
+  return unique;
+}
+
+std::string TemplatePath(const std::string& templateName) {
+  const std::vector<std::string> folders = TemplateDirectories();
+  for (const std::string& folder : folders) {
+    const uint32_t attributes = platform::GetFileAttributesA(folder + templateName);
+    if (attributes != platform::INVALID_FILE_ATTRIBUTES &&
+        (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return folder + templateName;
+  }
+  return folders.front() + templateName;
+}
+
+std::string MusicFolder() {
+  std::string music = platform::EnvironmentValue("XDG_MUSIC_DIR");
+  if (music.empty() || music.front() != '/') music = userDirsMusicFolder();
+  if (!music.empty()) return music;
+  const std::string home = platform::HomeFolder();
+  if (home.empty()) return "/";
+  if (DirectoryExists(home + "/Music")) return home + "/Music";
+  return home;
+}
+
+void CreateSettingsFolder(const std::string& folder) {
+  try {
+    platform::CreateFolders(folder);
+  } catch (const IoError& error) {
+    throw IoError(error.code(), "Cannot create the settings folder " +
+                                    platform::NativePath(folder) + ": " + error.what());
+  }
+}
+
+}  // namespace quaverly

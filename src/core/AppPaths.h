@@ -1,0 +1,34 @@
+#pragma once
+// Where the program keeps its own files. A portable copy (a program directory that the
+// user may write) keeps everything beside the program; an installed one keeps the
+// user's files in the XDG folders and finds the shipped templates under its prefix.
+
+#include <string>
+#include <vector>
+
+namespace quaverly {
+
+// The folder of quaverly.ini, the scratch copy "tmp" and releases/: the program
+// directory when it may be written (a portable copy), else $XDG_CONFIG_HOME/quaverly/
+// (~/.config/quaverly/ when unset), created on first write. Ends with a separator.
+std::string SettingsDirectory();
+
+// The folders searched for "*.qvt", in this order: the program directory, then
+// $XDG_DATA_HOME/quaverly/templates/, then <install prefix>/share/quaverly/templates/.
+// A name found in an earlier folder hides the same name in a later one.
+std::vector<std::string> TemplateDirectories();
+
+// The template of that name from the first folder of TemplateDirectories() that holds
+// it; when none does, the name in the program directory, so that the failure to read
+// it names the place a portable copy looks in.
+std::string TemplatePath(const std::string& templateName);
+
+// The built-in source folder: the user's music folder ($XDG_MUSIC_DIR, from the
+// environment or user-dirs.dirs), else ~/Music when it exists, else the home folder.
+std::string MusicFolder();
+
+// Makes the settings folder `folder` and any missing folder above it. Throws IoError
+// "Cannot create the settings folder <folder>: <reason>".
+void CreateSettingsFolder(const std::string& folder);
+
+}  // namespace quaverly
