@@ -69,14 +69,14 @@ TEST(Platform, FolderEntriesKeepTheListingOrderAndTellTheirType) {
   ASSERT_EQ(::mkfifo(dir.native("pipe.mp3").c_str(), 0644), 0);
   dir.write("notes.txt", "x");
 
-  using platform::EntryType;
-  const std::vector<std::pair<std::string, EntryType>> expected = {
-      {"A.mp3", EntryType::file},        {"b.mp3", EntryType::file},
-      {"dangling.mp3", EntryType::link}, {"folder.mp3", EntryType::folder},
-      {"link.mp3", EntryType::link},     {"pipe.mp3", EntryType::other}};
-  std::vector<std::pair<std::string, EntryType>> listed;
+  using platform::EntryKind;
+  const std::vector<std::pair<std::string, EntryKind>> expected = {
+      {"A.mp3", EntryKind::file},        {"b.mp3", EntryKind::file},
+      {"dangling.mp3", EntryKind::link}, {"folder.mp3", EntryKind::folder},
+      {"link.mp3", EntryKind::link},     {"pipe.mp3", EntryKind::other}};
+  std::vector<std::pair<std::string, EntryKind>> listed;
   for (const auto& entry : platform::ListFolderEntries(dir.file("*.mp3")))
-    listed.emplace_back(entry.name, entry.type);
+    listed.emplace_back(entry.name, entry.kind);
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(namesOf(platform::FindEntries(dir.file("*.mp3"))),
             (std::vector<std::string>{"A.mp3", "b.mp3", "dangling.mp3", "folder.mp3", "link.mp3",

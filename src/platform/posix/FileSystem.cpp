@@ -166,11 +166,11 @@ std::vector<Entry> listMatching(const std::string& folderAndWildcard, Make make)
   return found;
 }
 
-EntryType typeOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryType::file;
-  if (S_ISDIR(mode)) return EntryType::folder;
-  if (S_ISLNK(mode)) return EntryType::link;
-  return EntryType::other;
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::file;
+  if (S_ISDIR(mode)) return EntryKind::folder;
+  if (S_ISLNK(mode)) return EntryKind::link;
+  return EntryKind::other;
 }
 
 }  // namespace
@@ -190,15 +190,15 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folderAndWildcard)
   return listMatching<FolderEntry>(
       folderAndWildcard, [](int dirFd, const dirent& entry) -> std::optional<FolderEntry> {
         switch (entry.d_type) {
-          case DT_REG: return FolderEntry{entry.d_name, EntryType::file};
-          case DT_DIR: return FolderEntry{entry.d_name, EntryType::folder};
-          case DT_LNK: return FolderEntry{entry.d_name, EntryType::link};
+          case DT_REG: return FolderEntry{entry.d_name, EntryKind::file};
+          case DT_DIR: return FolderEntry{entry.d_name, EntryKind::folder};
+          case DT_LNK: return FolderEntry{entry.d_name, EntryKind::link};
           case DT_UNKNOWN: break;
-          default: return FolderEntry{entry.d_name, EntryType::other};
+          default: return FolderEntry{entry.d_name, EntryKind::other};
         }
         struct stat info {};
         if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-        return FolderEntry{entry.d_name, typeOfMode(info.st_mode)};
+        return FolderEntry{entry.d_name, kindOfMode(info.st_mode)};
       });
 }
 
