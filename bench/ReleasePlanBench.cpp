@@ -1,0 +1,111 @@
+// Planning a release over 10,000 files of 64 KiB (a look at each file: open, stat,
+// read its last 128 bytes, close) against the whole make-release run over the same
+// files, which plans first and then writes the NFO, the tags, the names and the
+// playlist. Both run in one process; the summary line gives the ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "SparseFiles.h"
+#include "naming/FileNaming.h"
+#include "naming/TrackTable.h"
+#include "platform/Platform.h"
+#include "project/ReleaseProject.h"
+#include "release/ReleaseBuilder.h"
+#include "release/ReleasePlan.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using quaverly::test::TempDir;
+
+constexpr int kFiles = 10000;
+constexpr int64_t kFileSize = int64_t{64} << 10;
+
+struct Release {
+  TempDir program, music;
+  quaverly::ReleaseProject project;
+  std::vector<std::string> oldPaths, newPaths;  // native, for the reset
+
+  Release() {
+    std::filesystem::copy_file(std::string(QUAVERLY_TEMPLATE_DIR) + "/velvet.qvt",
+                               program.native("velvet.qvt"));
+    char name[32];
+    for (int i = 1; i <= kFiles; ++i) {
+      std::snprintf(name, sizeof name, "Track %05d.MP3", i);
+      quaverly::bench::writeSparseMp3(music.native(name), kFileSize);
+    }
+    project.sourceFolder = music.path();
+    project.templateName = "velvet.qvt";
+    project.createPlaylist = true;
+    project.naming.groupId = "kv98";
+    project.id3Comment = "benchmark";
+    quaverly::prepare(project);
+    if (project.tracks.count() != kFiles) throw std::runtime_error("prepare missed files");
+    for (int r = 1; r <= kFiles; ++r) {
+      const quaverly::TrackRow row = project.tracks.row(r);
+      oldPaths.push_back(music.native(row.oldName));
+      newPaths.push_back(music.native(quaverly::newName(project.naming, row)));
+    }
+  }
+};
+
+void planRun(benchmark::State& state, Release* release) {
+  quaverly::platform::SetProgramPathForTesting(release->program.file("quaverly"));
+  size_t tagged = 0;
+  for (auto _ : state) {
+    const quaverly::ReleasePlan plan = quaverly::planRelease(release->project);
+    tagged = static_cast<size_t>(plan.taggedCount);
+    benchmark::DoNotOptimize(plan.files.data());
+  }
+  if (tagged != kFiles) state.SkipWithError("the plan does not tag every file");
+}
+
+void makeReleaseRun(benchmark::State& state, Release* release) {
+  quaverly::platform::SetProgramPathForTesting(release->program.file("quaverly"));
+  quaverly::platform::SetMessageBoxHandler([](auto&&...) { return quaverly::platform::IDYES; });
+  for (auto _ : state) {
+    quaverly::makeRelease(release->project);
+    state.PauseTiming();
+    for (size_t i = 0; i < release->newPaths.size(); ++i)
+      quaverly::bench::renameOrThrow(release->newPaths[i], release->oldPaths[i]);
+    state.ResumeTiming();
+  }
+  quaverly::platform::SetMessageBoxHandler(nullptr);
+  if (release->project.statusText != "All Done.") state.SkipWithError("the run did not finish");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  Release release;
+  for (auto* registered :
+       {benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
+        benchmark::RegisterBenchmark("PlanRelease/10000x64KiB", planRun, &release)})
+    registered->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(4)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+
+  quaverly::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  quaverly::platform::SetProgramPathForTesting("");
+
+  const auto run = reporter.seconds.find("MakeRelease/10000x64KiB");
+  const auto plan = reporter.seconds.find("PlanRelease/10000x64KiB");
+  if (run != reporter.seconds.end() && plan != reporter.seconds.end())
+    std::printf("Ratio plan / make-release: %.3f (target 0.6 or less)\n",
+                plan->second / run->second);
+  return 0;
+}
