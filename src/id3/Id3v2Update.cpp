@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/File.h"
+#include "platform/IoError.h"
 
 namespace quaverly::id3v2 {
 
 namespace {
+
+constexpr int kFileExists = 80;  // ERROR_FILE_EXISTS
 
 // The tag the file begins with, as far as the file holds it; empty for none.
 std::string headTag(platform::File& file) {
@@ -21,11 +24,9 @@ std::string headTag(platform::File& file) {
   return head;
 }
 
-}  // namespace
-
-Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing) {
+Update planFromTag(std::string oldTag, const Values& values, bool addWhenMissing) {
   Update update;
-  update.oldTag = headTag(file);
+  update.oldTag = std::move(oldTag);
   if (update.oldTag.empty()) {
     if (!addWhenMissing) return update;
     update.path = Path::copy;
@@ -47,6 +48,21 @@ Update planUpdate(platform::File& file, const Values& values, bool addWhenMissin
   }
   update.path = update.newTag.size() == update.oldTag.size() ? Path::inPlace : Path::copy;
   return update;
+}
+
+}  // namespace
+
+Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing) {
+  return planFromTag(headTag(file), values, addWhenMissing);
+}
+
+std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,
+                                 bool addWhenMissing) {
+  const std::optional<uint64_t> length = tagLength(head);
+  if (!length) return planFromTag({}, values, addWhenMissing);
+  const uint64_t whole = std::min<uint64_t>(*length, static_cast<uint64_t>(fileSize));
+  if (head.size() < whole) return std::nullopt;
+  return planFromTag(std::string(head.substr(0, whole)), values, addWhenMissing);
 }
 
 std::optional<Update> planUpdate(const std::string& path, const Values& values,
@@ -72,13 +88,19 @@ void applyUpdate(platform::File& file, const std::string& path, const Update& up
 void addTags(const std::string& path, const id3v1::Block& block, const Values& values,
              bool withId3v2) {
   platform::File file(path, platform::OpenMode::readWrite);
-  const std::string_view tail(block.data(), block.size());
+  // Planned for a file without tags: one that has gained a tag since was replaced.
+  std::string tail(id3v1::kBlockSize, '\0');
+  if (file.size() >= static_cast<int64_t>(tail.size()))
+    file.readExactAt(file.size() - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
+  if (!headTag(file).empty() || tail.compare(0, 3, id3v1::kMarkerText) == 0)
+    throw IoError(kFileExists, "the file has gained a tag since Make Release looked at it");
+  const std::string_view newTail(block.data(), block.size());
   if (withId3v2) {
-    file.replaceAtomically(path, 0, file.size(), freshTag(values), tail);
+    file.replaceAtomically(path, 0, file.size(), freshTag(values), newTail);
     return;
   }
   try {
-    file.writeAllAt(file.size(), tail.data(), tail.size());
+    file.writeAllAt(file.size(), newTail.data(), newTail.size());
   } catch (...) {
     // A block cut short by a full disk would read as no tag at all; take it off again.
     file.truncate(file.size());
@@ -96,6 +118,11 @@ void restoreTag(const std::string& path, std::string_view oldTag, int64_t tailBy
     return;
   }
   file.replaceAtomically(path, static_cast<int64_t>(current.size()), keepTo, oldTag);
+}
+
+std::string readHeadTag(const std::string& path) {
+  std::optional<platform::File> file = platform::File::openExisting(path, platform::OpenMode::read);
+  return file ? headTag(*file) : std::string();
 }
 
 std::optional<Values> readValues(const std::string& path) {

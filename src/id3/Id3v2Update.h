@@ -34,6 +34,11 @@ struct Update {
 // a file without an ID3v2 tag gets a new version 2.3 tag through the copy. Throws IoError.
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing);
 
+// The same, from the first bytes of a file of `fileSize` bytes; nothing when `head`
+// does not hold the whole tag, which then has to be read from the file.
+std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,
+                                 bool addWhenMissing);
+
 // The same, for the file at `path`, opened for reading only; nothing when it is missing.
 std::optional<Update> planUpdate(const std::string& path, const Values& values,
                                  bool addWhenMissing);
@@ -45,14 +50,18 @@ void applyUpdate(platform::File& file, const std::string& path, const Update& up
                  std::string_view tail = {});
 
 // Gives a file without any tag the ID3v1 block `block` at its end and, with
-// `withId3v2`, a new ID3v2.3 tag holding `values` at its head. Throws IoError; after
-// a failure the file is as it was.
+// `withId3v2`, a new ID3v2.3 tag holding `values` at its head. Throws IoError, also
+// when the file has a tag by now; after a failure the file is as it was.
 void addTags(const std::string& path, const id3v1::Block& block, const Values& values,
              bool withId3v2);
 
 // Puts `oldTag` (empty: none) back in place of the ID3v2 tag that the file begins with
 // now, and cuts `tailBytes` bytes from its end, as undoing a release does. Throws IoError.
 void restoreTag(const std::string& path, std::string_view oldTag, int64_t tailBytes = 0);
+
+// The bytes of the ID3v2 tag the file begins with, as far as the file holds them; empty
+// when it has none or is missing. Throws IoError.
+std::string readHeadTag(const std::string& path);
 
 // The values of the file's ID3v2 tag for display; nothing when it has no tag of version
 // 2.3 or 2.4 (or is missing). Throws IoError.

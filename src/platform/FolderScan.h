@@ -26,6 +26,7 @@ struct FileFacts {
   int64_t size = 0;
   bool writable = false;  // not read-only, and this user may write it
   std::string tail;       // its last bytes, as many as asked for when the file has them
+  std::string head;       // its first bytes, as many as asked for and the file has
 };
 
 class FolderScan {
@@ -42,8 +43,9 @@ public:
   std::vector<FolderEntry> entries() const;
   // Opens the entry for reading without following a link and without waiting (a FIFO
   // never blocks), and reads its last `tailBytes` bytes when it is a regular file that
-  // long. Writes nothing. A link, or a name holding a separator, is not opened.
-  FileFacts inspect(const std::string& name, size_t tailBytes) const;
+  // long, and up to `headBytes` bytes from its start. Writes nothing. A link, or a name
+  // holding a separator, is not opened.
+  FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
 
 private:
   int fd_ = -1;

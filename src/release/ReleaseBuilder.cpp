@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "id3/Id3v1Block.h"
+#include "id3/Id3v2Update.h"
+#include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
@@ -35,7 +38,7 @@ void perform(const std::string& name, const std::string& doing, Step&& step) {
   }
 }
 
-void writeTag(ReleaseProject& project, const std::string& path, const PlannedFile& file) {
+void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedFile& file) {
   TMP3Info& mp3 = project.mp3;
   mp3.setFilename(path);
   // The plan saw a tag in this file; one that is gone now was changed behind the run.
@@ -46,6 +49,33 @@ void writeTag(ReleaseProject& project, const std::string& path, const PlannedFil
   mp3.setTitle(file.title);
   mp3.setYear(file.year);
   mp3.Save();
+}
+
+void writeId3v2(const std::string& path, const PlannedFile& file) {
+  platform::File opened(path, platform::OpenMode::readWrite);
+  // A fresh look, since the file may have changed since the plan; what it finds now is
+  // written, as long as it is still a tag that can be.
+  const id3v2::Update update = id3v2::planUpdate(opened, file.id3v2Values, false);
+  if (update.path == id3v2::Path::none || update.path == id3v2::Path::kept)
+    throw IoError(ENOENT, "its ID3v2 tag is gone or has changed since Make Release looked at it");
+  id3v2::applyUpdate(opened, path, update);
+}
+
+// A file without any tag: an ID3v1 block of the run's values with the genre a new tag
+// component starts with, and an ID3v2 tag when the plan says so.
+void addTags(const std::string& path, const PlannedFile& file) {
+  constexpr uint8_t kOtherGenre = 12;
+  const id3v1::Block block = id3v1::build({id3v1::kMarkerText, file.title, file.artist, file.album,
+                                           file.year, file.comment, kOtherGenre});
+  id3v2::addTags(path, block, file.id3v2Values, file.id3v2 == id3v2::Path::copy);
+}
+
+// The ID3v2 tag first: a copy replaces the whole file, and the ID3v1 block at its end is
+// then written in place like any other.
+void writeTag(ReleaseProject& project, const std::string& path, const PlannedFile& file) {
+  if (file.addsTags) return addTags(path, file);
+  if (file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy) writeId3v2(path, file);
+  if (file.hasId3v1) writeId3v1(project, path, file);
 }
 
 void rename(const std::string& from, const std::string& to) {

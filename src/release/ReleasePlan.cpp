@@ -10,6 +10,7 @@
 #include "naming/FileNaming.h"
 #include "platform/File.h"
 #include "platform/FolderScan.h"
+#include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
@@ -23,6 +24,9 @@ using platform::EntryKind;
 
 constexpr size_t longestFileName = 255;
 constexpr size_t blockingLinesShown = 10;
+// The first look at a file reads this much of its head, enough for the ID3v2 tag of
+// nearly every file; a longer tag (a large picture) is read again on its own.
+constexpr size_t headBytesLookedAt = 16 * 1024;
 
 std::string quoted(const std::string& name) {
   return "\"" + name + "\"";
@@ -245,8 +249,10 @@ private:
                   "rename the file first.");
       return;
     }
+    head_.clear();
     if (!lookAtFile(r, file)) return;
     planRename(r, file);
+    planId3v2(r, row, file);
     planTag(r, file);
   }
 
@@ -266,7 +272,8 @@ private:
     }
     EntryKind kind = listed->second;
     if (kind == EntryKind::file && project_.writeId3) {
-      const platform::FileFacts facts = scan_.inspect(file.oldName, id3v1::kBlockSize);
+      const size_t headBytes = project_.writeId3v2 ? headBytesLookedAt : id3v2::kHeaderSize;
+      platform::FileFacts facts = scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes);
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
                 file.oldName + " cannot be opened: " + std::strerror(facts.openError) + ".");
@@ -286,6 +293,7 @@ private:
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
+        head_ = std::move(facts.head);
       }
     }
     if (kind != EntryKind::file) {
@@ -332,8 +340,46 @@ private:
     pendingRefusal_ = std::move(refusal);
   }
 
+  // What the run does with the ID3v2 tag at the head, and with a file that has no tag.
+  void planId3v2(int r, const TrackRow& row, PlannedFile& file) {
+    if (!project_.writeId3) return;
+    file.id3v2Values = {row.title,  row.artist,       row.remix,
+                        row.number, project_.id3Year, project_.id3Comment};
+    const bool hasId3v2 = id3v2::tagLength(head_).has_value();
+    if (!hasId3v2 && !file.hasId3v1) {
+      if (!project_.tagUntagged) return;
+      file.addsTags = true;
+      file.id3v2 = project_.writeId3v2 ? id3v2::Path::copy : id3v2::Path::none;
+      return;
+    }
+    if (!hasId3v2) return;
+    const char* rest =
+        file.hasId3v1 ? "; only its ID3v1 tag is written." : "; nothing is written into it.";
+    if (!project_.writeId3v2) {
+      file.id3v2 = id3v2::Path::kept;
+      finding(r, Kind::id3v2Kept, false,
+              file.oldName + " keeps its old ID3v2 tag, since ID3v2 updates are off" + rest);
+      return;
+    }
+    std::optional<id3v2::Update> update =
+        id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
+    if (!update) {
+      try {
+        update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
+      } catch (const IoError& error) {
+        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}};
+      }
+    }
+    file.id3v2 = update ? update->path : id3v2::Path::kept;
+    if (file.id3v2 == id3v2::Path::kept)
+      finding(r, Kind::id3v2Kept, false,
+              file.oldName + " keeps its old ID3v2 tag (" +
+                  (update ? update->keptBecause : std::string("the file is gone")) + ")" + rest);
+  }
+
   void planTag(int r, PlannedFile& file) {
-    file.writesTag = project_.writeId3 && file.hasId3v1;
+    const bool id3v2Written = file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy;
+    file.writesTag = project_.writeId3 && (file.hasId3v1 || file.addsTags || id3v2Written);
     if (file.writesTag) ++plan_.taggedCount;
     if (!pendingRefusal_.empty()) {
       const char* outcome = file.writesTag ? "; this file keeps its old name and is still tagged."
@@ -341,11 +387,11 @@ private:
       finding(r, pendingKind_, false, pendingRefusal_ + outcome);
       pendingRefusal_.clear();
     }
-    if (project_.writeId3 && !file.hasId3v1)
+    if (project_.writeId3 && !file.hasId3v1 && !file.addsTags && !id3v2::tagLength(head_))
       finding(r, Kind::noTag, false,
               file.oldName + (file.renames ? " has no ID3 tag; it is renamed but not tagged."
                                            : " has no ID3 tag; nothing is written into it."));
-    if (file.writesTag && file.cuts.any())
+    if ((file.hasId3v1 || file.addsTags) && file.cuts.any())
       finding(r, Kind::tagValueCut, false, tagCutMessage(file.cuts));
   }
 
@@ -355,6 +401,7 @@ private:
   std::vector<platform::FolderEntry> listing_;
   std::unordered_map<std::string_view, EntryKind> kinds_;  // keys point into listing_
   std::unordered_map<std::string_view, int> holder_;       // keys point into listing_ and files
+  std::string head_;  // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "id3/Id3v2Update.h"
 #include "naming/NamingCheck.h"
 
 namespace quaverly {
@@ -28,6 +29,12 @@ struct PlannedFile {
   int64_t size = 0;       // its size in bytes, when present
   bool hasId3v1 = false;  // it ends with an ID3v1 block
   TagCuts cuts;           // the values cut to fit the tag (only when writesTag)
+
+  // The ID3v2 tag at the head of the file: what the run does with it, and the values it
+  // writes there (uncut, UTF-8).
+  id3v2::Path id3v2 = id3v2::Path::none;
+  id3v2::Values id3v2Values;
+  bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }

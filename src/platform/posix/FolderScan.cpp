@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/File.h"
@@ -72,7 +73,7 @@ std::vector<FolderEntry> FolderScan::entries() const {
   return found;
 }
 
-FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes) const {
+FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes) const {
   FileFacts facts;
   if (fd_ < 0 || name.empty() || name.find_first_of("/\\") != std::string::npos) {
     facts.openError = ENOENT;
@@ -105,6 +106,13 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes) const {
         facts.openError = got < 0 ? errno : EIO;
         facts.tail.clear();
       }
+    }
+    const auto headSize = std::min<uint64_t>(headBytes, static_cast<uint64_t>(info.st_size));
+    if (headSize > 0 && facts.openError == 0) {
+      facts.head.resize(headSize);
+      const ssize_t got = ::pread(fd, facts.head.data(), headSize, 0);
+      if (got < 0) facts.openError = errno;
+      facts.head.resize(got < 0 ? 0 : static_cast<size_t>(got));
     }
   }
   ::close(fd);
