@@ -34,7 +34,8 @@ struct PreviewSetup {
                                  program.native(name));
     std::string big = "[config]\r\nrelname=60\r\nrelnotes=60\r\n%NFOSTART%\r\n";
     for (int line = 0; line < 100000; ++line)
-      big += line % 1000 == 0 ? "| %RELNAME% |\r\n" : "|  some fixed text of a long template  |\r\n";
+      big +=
+          line % 1000 == 0 ? "| %RELNAME% |\r\n" : "|  some fixed text of a long template  |\r\n";
     program.write("big.qvt", big);
 
     quaverly::platform::SetProgramPathForTesting(program.file("quaverly"));
@@ -111,9 +112,10 @@ int main(int argc, char** argv) {
     const auto file = reporter.seconds.find(std::string("RenderFile/") + name);
     if (text == reporter.seconds.end() || file == reporter.seconds.end()) continue;
     // The reporter keeps each median in the benchmark's unit, microseconds here.
-    std::printf("%s: refresh %.3f ms (at most 5), ratio refresh / render into a file: %.3f "
-                "(at most 1)\n",
-                name, text->second / 1e3, text->second / file->second);
+    std::printf(
+        "%s: refresh %.3f ms (at most 5), ratio refresh / render into a file: %.3f "
+        "(at most 1)\n",
+        name, text->second / 1e3, text->second / file->second);
   }
   return 0;
 }

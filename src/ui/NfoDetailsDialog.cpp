@@ -13,6 +13,7 @@
 #include "ui/Background.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
+#include "ui/NfoRuler.h"
 #include "ui/PageLayout.h"
 #include "ui/TypingLimit.h"
 #include "ui/UiText.h"
@@ -22,10 +23,6 @@ namespace quaverly {
 namespace {
 
 constexpr int notesLeft = 232, notesTop = 58;
-
-const char* const rulerText =
-    "12345678901234567890123456789012345678901234567890123456789012345678901234567890\n"
-    "         ^         ^         ^         ^         ^         ^         ^         ^80";
 
 // The picture behind the dialog's controls, as behind the wizard's pages.
 class DialogBackdrop : public QWidget {
@@ -103,16 +100,8 @@ void NfoDetailsDialog::placeControls() {
   notes_->setTabChangesFocus(true);
   notes_->setGeometry(notesLeft, notesTop, 561, 195);
 
-  ruler_ = new QLabel(rulerText, this);
+  ruler_ = makeNfoRuler(this);
   ruler_->setObjectName("lRuler");
-  ruler_->setFont(fixedPitchFont());
-  ruler_->setTextFormat(Qt::PlainText);
-  ruler_->setMargin(0);
-  ruler_->setIndent(0);
-  QPalette black = ruler_->palette();
-  black.setColor(QPalette::WindowText, Qt::black);
-  ruler_->setPalette(black);
-  ruler_->adjustSize();
   // The first digit must stand over the notes' first character column.
   const int textLeft =
       notes_->frameWidth() + static_cast<int>(notes_->document()->documentMargin());

@@ -1,14 +1,19 @@
 #include "ui/PageOne.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
+#include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
+#include "ui/TemplateList.h"
+#include "ui/UiText.h"
 
 namespace quaverly {
 
@@ -43,8 +48,10 @@ QCheckBox* makeSwitch(QWidget* page, const char* name, const QString& caption, i
 
 PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
                  std::function<void()> writeNfoRule, QWidget* parent)
-    : PictureBackdrop(parent) {
+    : PictureBackdrop(parent), project_(project) {
   placeControls();
+  // Each entry's look is rendered when the list opens, over the project as it is then.
+  templateName_->view()->installEventFilter(this);
   bindings.bindText(folder_, project.sourceFolder, Setting::sourceFolder);
   bindings.bindSwitch(renameFiles_, project.renameFiles, Setting::renameFiles,
                       // Renaming is not optional: a click that clears the box is undone.
@@ -97,6 +104,18 @@ void PageOne::placeControls() {
   labelBefore(id3Year_, "ID3 Year:");
   id3Comment_ = makeEdit(this, "eComment", 112, 343, 270);
   labelBefore(id3Comment_, "ID3 Comment:");
+}
+
+bool PageOne::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched == templateName_->view())
+    guarded([&] { showTemplateTips(); });
+  return PictureBackdrop::eventFilter(watched, event);
+}
+
+void PageOne::showTemplateTips() {
+  for (int i = 0; i < templateName_->count(); ++i)
+    templateName_->setItemData(i, templateTip(project_, fromQt(templateName_->itemText(i))),
+                               Qt::ToolTipRole);
 }
 
 std::vector<QWidget*> PageOne::tabOrder() const {

@@ -28,8 +28,14 @@ public:
   // The page's controls in keyboard order.
   std::vector<QWidget*> tabOrder() const;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void placeControls();
+  void showTemplateTips();
+
+  const ReleaseProject& project_;
 
   QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
   QCheckBox *renameFiles_, *writeId3_, *createPlaylist_, *writeNfo_;

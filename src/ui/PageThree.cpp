@@ -38,7 +38,8 @@ QPushButton* makeButton(QWidget* page, const char* name, const QString& caption,
 }  // namespace
 
 PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid& grid,
-                     std::function<void()> configureNfo, QWidget* parent)
+                     std::function<void()> configureNfo, std::function<void()> previewNfo,
+                     QWidget* parent)
     : PictureBackdrop(parent), project_(project), grid_(grid) {
   placeControls();
 
@@ -56,6 +57,8 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   });
   connect(configureNfo_, &QPushButton::clicked, this,
           [configureNfo = std::move(configureNfo)] { guarded(configureNfo); });
+  connect(previewNfo_, &QPushButton::clicked, this,
+          [previewNfo = std::move(previewNfo)] { guarded(previewNfo); });
   connect(makeRelease_, &QPushButton::clicked, this,
           [this] { guarded([&] { makeRelease(project_); }); });
   project_.onStatusChanged = [this] { showStatus(); };
@@ -109,6 +112,8 @@ void PageThree::placeControls() {
   constexpr int column = (pageWidth - 446) / 2;
   preview_ = makeButton(this, "btnPreview", "&Preview Filenames", QRect(column, 132, 150, 25));
   configureNfo_ = makeButton(this, "b1", "Configure &NFO File", QRect(column + 156, 132, 150, 25));
+  previewNfo_ = makeButton(this, "btnPreviewNfo", "Pre&view NFO", QRect(column + 312, 132, 134, 25));
+  previewNfo_->setAccessibleName("Preview NFO");
 
   previewList_ = new QListWidget(this);
   previewList_->setObjectName("lf");
@@ -141,11 +146,12 @@ void PageThree::placeControls() {
 
 std::vector<QWidget*> PageThree::tabOrder() const {
   return {namePattern_, switches_[1], switches_[2], switches_[3], switches_[0], switches_[4],
-          switches_[5], preview_,     makeRelease_, previewList_, configureNfo_};
+          switches_[5], preview_,     makeRelease_, previewList_, configureNfo_, previewNfo_};
 }
 
 void PageThree::setConfigureNfoVisible(bool visible) {
   configureNfo_->setVisible(visible);
+  previewNfo_->setVisible(visible);
 }
 
 void PageThree::showPreview(const ReleasePlan& plan) {

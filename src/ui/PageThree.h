@@ -24,7 +24,8 @@ class PageThree : public PictureBackdrop {
 public:
   // `grid` is page 2's track grid, which shows the cells that the tag would cut.
   PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid& grid,
-            std::function<void()> configureNfo, QWidget* parent);
+            std::function<void()> configureNfo, std::function<void()> previewNfo,
+            QWidget* parent);
   ~PageThree() override;
 
   void setConfigureNfoVisible(bool visible);
@@ -39,7 +40,7 @@ private:
   TrackGrid& grid_;
   QComboBox* namePattern_;
   QCheckBox* switches_[6];  // c0 to c5
-  QPushButton *preview_, *configureNfo_, *makeRelease_;
+  QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_;
   QListWidget* previewList_;
   QLabel *findingsSummary_, *status_;
   QElapsedTimer sinceStatusRepaint_;

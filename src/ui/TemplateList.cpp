@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/IoError.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
+#include "release/NfoRenderer.h"
+#include "ui/NfoDisplayText.h"
+#include "ui/NfoInputs.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
+
+namespace {
+
+constexpr size_t tipLines = 14;
+
+}  // namespace
 
 QStringList templateNames(const std::vector<std::string>& folders) {
   using namespace platform;
@@ -22,6 +33,23 @@ QStringList templateNames(const std::vector<std::string>& folders) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
   return names;
+}
+
+QString templateTip(const ReleaseProject& project, const std::string& templateName) {
+  const std::shared_ptr<ReleaseProject> other = nfoInputs(project);
+  other->templateName = templateName;
+  std::string nfo;
+  try {
+    nfo = renderText(*other);
+  } catch (const IoError& error) {
+    return "<p>This template cannot make an NFO: " + toQt(error.what()).toHtmlEscaped() + ".</p>";
+  }
+  const std::vector<std::string_view> lines = nfoLines(nfo);
+  QStringList shown;
+  for (size_t i = 0; i < lines.size() && i < tipLines; ++i) shown << nfoDisplayLine(lines[i]);
+  if (lines.size() > tipLines) shown << "...";
+  if (lines.empty()) return "<p>This template makes an empty NFO.</p>";
+  return "<pre>" + shown.join('\n').toHtmlEscaped() + "</pre>";
 }
 
 }  // namespace quaverly

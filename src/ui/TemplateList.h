@@ -10,4 +10,10 @@ namespace quaverly {
 // regard to case. A name found in an earlier folder hides the same name in a later one.
 QStringList templateNames(const std::vector<std::string>& folders);
 
+struct ReleaseProject;
+
+// The tooltip of a template's entry: the first lines of the NFO that the template makes
+// of the project as it stands, or a short note of why it cannot make one.
+QString templateTip(const ReleaseProject& project, const std::string& templateName);
+
 }  // namespace quaverly

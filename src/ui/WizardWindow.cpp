@@ -1,10 +1,15 @@
 #include "ui/WizardWindow.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTableWidget>
 
 #include "project/ReleaseProject.h"
 #include "core/AppPaths.h"
@@ -16,6 +21,7 @@
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/NfoDetailsDialog.h"
+#include "ui/NfoPreviewWindow.h"
 #include "ui/PageOne.h"
 #include "ui/PageThree.h"
 #include "ui/PageTwo.h"
@@ -59,7 +65,8 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   nfoDialog_ = new NfoDetailsDialog(project.nfo, this);
   pageTwo_ = new PageTwo(project, pages_);
   pageThree_ = new PageThree(
-      project, *bindings_, *pageTwo_->grid(), [this] { nfoDialog_->exec(); }, pages_);
+      project, *bindings_, *pageTwo_->grid(), [this] { nfoDialog_->exec(); },
+      [this] { showNfoPreview(); }, pages_);
   pages_->addWidget(pageOne_);
   pages_->addWidget(pageTwo_);
   pages_->addWidget(pageThree_);
@@ -69,6 +76,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   setTabOrder();
   setNavigationButtons();
   loadSettings();
+  watchWhatTheNfoIsMadeOf();
 }
 
 WizardWindow::~WizardWindow() = default;
@@ -158,6 +166,33 @@ void WizardWindow::askToClose() {
   if (MessageBoxA("Are you sure you want to close the quaverly now?", "Close",
                   MB_ICONQUESTION | MB_YESNO) == IDYES)
     close();
+}
+
+void WizardWindow::showNfoPreview() {
+  if (!nfoPreview_) nfoPreview_ = new NfoPreviewWindow(project_, this);
+  nfoPreview_->show();
+  nfoPreview_->raise();
+  nfoPreview_->activateWindow();
+}
+
+void WizardWindow::watchWhatTheNfoIsMadeOf() {
+  // Every edit of this window and of the NFO dialog (template, grid cells, details,
+  // notes) and every button that fills the grid may change the NFO. The open preview
+  // renders again once they pause; an edit that does not touch the NFO costs one
+  // rendering that shows the same text.
+  auto changed = [this] {
+    if (nfoPreview_) nfoPreview_->scheduleRefresh();
+  };
+  for (auto* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::textChanged, this, changed);
+  for (auto* box : findChildren<QComboBox*>())
+    connect(box, &QComboBox::currentTextChanged, this, changed);
+  for (auto* notes : findChildren<QPlainTextEdit*>())
+    connect(notes, &QPlainTextEdit::textChanged, this, changed);
+  for (auto* grid : findChildren<QTableWidget*>())
+    connect(grid, &QTableWidget::cellChanged, this, changed);
+  for (auto* button : findChildren<QAbstractButton*>())
+    connect(button, &QAbstractButton::clicked, this, changed);
 }
 
 void WizardWindow::showEvent(QShowEvent* event) {

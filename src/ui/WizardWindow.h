@@ -10,6 +10,7 @@ namespace quaverly {
 
 class FieldBindings;
 class NfoDetailsDialog;
+class NfoPreviewWindow;
 class PageOne;
 class PageThree;
 class PageTwo;
@@ -42,6 +43,8 @@ private:
   void setNavigationButtons();
   void showAbout();
   void askToClose();
+  void showNfoPreview();
+  void watchWhatTheNfoIsMadeOf();
 
   ReleaseProject& project_;
   std::unique_ptr<FieldBindings> bindings_;
@@ -50,6 +53,7 @@ private:
   PageTwo* pageTwo_;
   PageThree* pageThree_;
   NfoDetailsDialog* nfoDialog_;
+  NfoPreviewWindow* nfoPreview_ = nullptr;  // made at its first opening
   QPushButton *about_, *back_, *next_, *cancel_;
   bool templatesListed_ = false;
 };

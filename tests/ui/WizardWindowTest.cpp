@@ -506,9 +506,10 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   // Inside the grid Tab moves to the next cell.
   EXPECT_EQ(tabOrder(find<QWidget>("btnPrepare"), 2), QStringList({"btnPrepare", "sg"}));
   click("btnNext");
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 14),
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
             QStringList({"Edit5", "c1", "c2", "c3", "c0", "c4", "c5", "btnPreview",
-                         "btnMakeRelease", "lf", "b1", "btnAbout", "btnBack", "btnCancel"}));
+                         "btnMakeRelease", "lf", "b1", "btnPreviewNfo", "btnAbout", "btnBack",
+                         "btnCancel"}));
 }
 
 }  // namespace

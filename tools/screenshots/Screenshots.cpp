@@ -11,9 +11,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/NfoDetails.h"
+#include "ui/NfoPreviewWindow.h"
 #include "ui/WizardWindow.h"
 
 namespace {
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
   dialog->show();
   saved &= save(dialog, output + "/nfo-extensions.png");
   dialog->hide();
+
+  control<QPushButton>(&window, "btnPreviewNfo")->click();
+  auto* preview = window.findChild<quaverly::NfoPreviewWindow*>("nfoPreview");
+  while (preview && preview->isRefreshing())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  saved &= preview && save(preview, output + "/nfo-preview.png");
   musicFolder.removeRecursively();
   return saved ? 0 : 1;
 }
