@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TextUtil.h"
+#include "core/AppPaths.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
@@ -73,7 +73,7 @@ NfoScreen failedScreen(const ReleaseProject& inputs, const std::string& message,
   screen.text = "The NFO cannot be made from the template " + toQt(inputs.templateName) + ":\n" +
                 toQt(message) + ".";
   if (code == ENOENT)
-    screen.text += "\n\nPick a template on page 1, or put the file back beside the program.";
+    screen.text += "\n\nPick another template on page 1, or put the file back where it was.";
   screen.status = "No NFO to show.";
   return screen;
 }
@@ -256,7 +256,7 @@ void NfoPreviewWindow::finishRefresh(const NfoScreen& screen) {
 void NfoPreviewWindow::watchTemplate() {
   // Watched afresh at every refresh: an editor that saves by renaming a new file over
   // the old one ends the watch of the old file, and a removed template may come back.
-  const QString file = toQt(platform::NativePath(ProgramDirectory() + project_.templateName));
+  const QString file = toQt(platform::NativePath(TemplatePath(project_.templateName)));
   const QString folder = QFileInfo(file).absolutePath();
   const QStringList watched = templateWatcher_.files() + templateWatcher_.directories();
   if (!watched.isEmpty()) templateWatcher_.removePaths(watched);
