@@ -1,5 +1,6 @@
-// Renders the three wizard pages and the NFO Extensions dialog to PNG files, driving
-// the real window over a small demonstration folder. Used by scripts/screenshots.
+// Renders the three wizard pages, the NFO Extensions dialog and the NFO preview to PNG
+// files, driving the real window over a small demonstration folder. Used by
+// scripts/screenshots.
 
 #include <QApplication>
 #include <QComboBox>
