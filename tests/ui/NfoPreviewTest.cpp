@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTest>
 #include <filesystem>
 
@@ -14,6 +15,9 @@ namespace quaverly {
 namespace {
 
 constexpr int secondMs = 1000;
+// How long a test waits for a rendering that is not about speed (a sanitized build
+// renders a template of 100,000 lines slowly).
+constexpr int patienceMs = 20 * secondMs;
 
 const std::string boxTemplate =
     "[config]\r\nSUPPLIER=10\r\n%NFOSTART%\r\n+------------------+\r\n"
@@ -40,7 +44,7 @@ protected:
     click("btnPreviewNfo");
     auto* preview = find<NfoPreviewWindow>("nfoPreview");
     if (preview && !preview->isVisible()) ADD_FAILURE() << "the preview did not open";
-    if (preview && !QTest::qWaitFor([&] { return !status().isEmpty(); }, secondMs))
+    if (preview && !QTest::qWaitFor([&] { return !status().isEmpty(); }, patienceMs))
       ADD_FAILURE() << "the preview showed nothing";
     return preview;
   }
@@ -135,6 +139,25 @@ TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
       << shownText().toStdString();
   std::filesystem::remove(program.native("box.qvt"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains("No such file"); }, 2 * secondMs));
+  expectNothingWritten();
+}
+
+// A template of 100,000 lines and notes of 10,000 lines: the window shows the beginning
+// and measures every line.
+TEST_F(NfoPreviewTest, OversizedInputShowsItsBeginningAndMeasuresItAll) {
+  std::string big = "[config]\r\nrelnotes=4\r\n%NFOSTART%\r\n%RELNOTES%\r\n";
+  for (int line = 1; line < 100000; ++line) big += "12345\r\n";
+  big += "the widest line, at the very end\r\n";
+  program.write("big.qvt", big);
+  project.templateName = "big.qvt";
+  project.nfo.releaseNotes.assign(10000, "note");
+  openPreview();
+  auto* text = find<QPlainTextEdit>("mNfoPreview");
+  EXPECT_EQ(text->blockCount(), 5001);
+  EXPECT_EQ(text->document()->lastBlock().text(), "[105000 more lines not shown]");
+  EXPECT_EQ(status(),
+            "Widest line: 32 columns (line 110000). 100000 lines are wider than the frame of 4 "
+            "columns.");
   expectNothingWritten();
 }
 
