@@ -165,7 +165,7 @@ void PageThree::showPreview(const ReleasePlan& plan) {
   // beside them.
   markPreviewEntries(previewList_, plan);
   findingsSummary_->setText(findingsSummary(plan));
-  findingsSummary_->setToolTip(releaseFindings(plan));
+  findingsSummary_->setToolTip(findingsDetails(plan));
   grid_.markCutTags(plan);
   previewList_->setUpdatesEnabled(true);
 }

@@ -43,15 +43,13 @@ void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
 }
 
 QString findingsSummary(const ReleasePlan& plan) {
-  QStringList parts;
   int blocking = 0;
   for (const NamingFinding& finding : plan.findings) blocking += finding.blocks ? 1 : 0;
-  if (blocking > 0) parts << "Make Release cannot start: " + problems(blocking);
+  // The reasons are in the marked entries and the tooltip; the line has room for one fact.
+  if (blocking > 0) return "Make Release cannot start: " + problems(blocking) + ", marked in red.";
 
   int keepName = 0, absent = 0, untagged = 0, cut = 0;
-  bool tagsWritten = false;
   for (const PlannedFile& file : plan.files) {
-    tagsWritten = tagsWritten || file.writesTag;
     if (!file.present) {
       ++absent;
       continue;
@@ -61,20 +59,26 @@ QString findingsSummary(const ReleasePlan& plan) {
   }
   for (const NamingFinding& finding : plan.findings)
     untagged += finding.kind == NamingFinding::Kind::noTag ? 1 : 0;
-  if (blocking == 0 && absent > 0)
-    parts << files(absent) + (absent == 1 ? " is" : " are") + " left out";
-  if (keepName > 0)
-    parts << files(keepName) + (keepName == 1 ? " keeps its old name" : " keep their old names");
-  if (untagged > 0) parts << files(untagged) + (untagged == 1 ? " gets" : " get") + " no tag";
-  if (cut > 0) parts << files(cut) + (cut == 1 ? " has" : " have") + " tag values cut";
+
+  // "files" is said once, in the first part: "1 file is left out; 2 keep their old names".
+  QStringList parts;
+  const auto part = [&parts](int count, const char* one, const char* many) {
+    if (count == 0) return;
+    const QString number = parts.isEmpty() ? files(count) : QString::number(count);
+    parts << number + (count == 1 ? one : many);
+  };
+  part(absent, " is left out", " are left out");
+  part(keepName, " keeps its old name", " keep their old names");
+  part(untagged, " gets no tag", " get no tag");
+  part(cut, " has tag values cut", " have tag values cut");
   if (parts.isEmpty()) return {};
   return parts.join("; ") + ".";
 }
 
-QString releaseFindings(const ReleasePlan& plan) {
+QString findingsDetails(const ReleasePlan& plan) {
   QStringList lines;
   for (const NamingFinding& finding : plan.findings)
-    if (finding.row == 0) lines << toQt(finding.message);
+    if (finding.row == 0 || finding.blocks) lines << toQt(finding.message);
   return lines.join('\n');
 }
 

@@ -13,12 +13,12 @@ namespace quaverly {
 void markPreviewEntries(QListWidget* list, const ReleasePlan& plan);
 
 // One line that says what the plan does differently from the table, counted from the
-// plan: whether Make Release can start, how many files keep their old names, get no
-// tag, are not there, or have tag values cut; empty when there is nothing to say.
+// plan: that Make Release cannot start, or how many files are left out, keep their old
+// names, get no tag or have tag values cut; empty when there is nothing to say.
 QString findingsSummary(const ReleasePlan& plan);
 
-// The findings about the release as a whole (the folder, the template, the outputs),
-// one a line, for the summary's tooltip.
-QString releaseFindings(const ReleasePlan& plan);
+// The findings about the release as a whole (the folder, the template, the outputs)
+// and every blocking one, one a line, for the summary's tooltip.
+QString findingsDetails(const ReleasePlan& plan);
 
 }  // namespace quaverly

@@ -343,7 +343,7 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   EXPECT_TRUE(list->item(0)->toolTip().contains("cut"));  // both messages of row 1
   EXPECT_TRUE(list->item(2)->toolTip().contains("c.mp3"));
   EXPECT_EQ(find<QLabel>("lFindings")->text(),
-            "1 file is left out; 2 files keep their old names; 1 file has tag values cut.");
+            "1 file is left out; 2 keep their old names; 1 has tag values cut.");
   EXPECT_TRUE(list->item(1)->toolTip().contains("keeps its old name and is still tagged"));
   EXPECT_NE(grid->item(0, 2)->background(), QBrush());  // the artist that the tag cuts
   EXPECT_EQ(grid->item(0, 3)->background(), QBrush());
@@ -375,7 +375,8 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   click("btnNext");
   click("btnPreview");
   EXPECT_EQ(find<QLabel>("lFindings")->text(),
-            "Make Release cannot start: 1 problem; 1 file has tag values cut.");
+            "Make Release cannot start: 1 problem, marked in red.");
+  EXPECT_TRUE(find<QLabel>("lFindings")->toolTip().contains("b.mp3 is read-only"));
   EXPECT_TRUE(list->item(1)->toolTip().contains("read-only"));
   EXPECT_FALSE(list->item(1)->icon().isNull());
 }
