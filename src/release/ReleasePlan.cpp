@@ -116,12 +116,9 @@ public:
   ReleasePlan run() {
     if (scan_.exists()) {
       listing_ = scan_.entries();
-      holder_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
-      kinds_.reserve(listing_.size());
-      for (const platform::FolderEntry& entry : listing_) {
-        holder_.emplace(entry.name, 0);
-        kinds_.emplace(entry.name, entry.kind);
-      }
+      names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
+      for (const platform::FolderEntry& entry : listing_)
+        names_.emplace(entry.name, Slot{entry.kind, 0});
     } else {
       release(Kind::folderMissing, true,
               "The folder " + project_.sourceFolder + " does not exist or cannot be read.");
@@ -190,10 +187,10 @@ private:
   void checkOutputs() {
     const auto check = [this](const std::string& name, const char* what) {
       if (name.empty()) return;
-      const auto found = kinds_.find(name);
-      if (found != kinds_.end() && found->second != EntryKind::file)
+      const auto found = names_.find(name);
+      if (found != names_.end() && found->second.kind != EntryKind::file)
         release(Kind::outputTaken, true,
-                std::string(what) + " " + name + " exists as " + kindWord(found->second) +
+                std::string(what) + " " + name + " exists as " + kindWord(found->second.kind) +
                     ", which Make Release does not write through or over.");
     };
     check(plan_.nfoName, "The NFO file");
@@ -260,17 +257,16 @@ private:
   bool lookAtFile(int r, PlannedFile& file) {
     // The name must still belong to the entry that the listing found, not have been
     // renamed away (or into) by an earlier row.
-    const auto listed = kinds_.find(file.oldName);
-    const auto holder = holder_.find(file.oldName);
-    if (file.oldName.empty() || listed == kinds_.end() || holder == holder_.end() ||
-        holder->second != 0) {
+    const auto listed = names_.find(file.oldName);
+    oldSlot_ = listed == names_.end() ? nullptr : &listed->second;
+    if (file.oldName.empty() || !oldSlot_ || oldSlot_->holder != 0) {
       finding(r, Kind::oldNameMissing, false,
               file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
                                    : "There is no file " + file.oldName +
                                          " in the folder; it can be neither tagged nor renamed.");
       return false;
     }
-    EntryKind kind = listed->second;
+    EntryKind kind = oldSlot_->kind;
     if (kind == EntryKind::file && project_.writeId3) {
       const size_t headBytes = project_.writeId3v2 ? headBytesLookedAt : id3v2::kHeaderSize;
       platform::FileFacts facts = scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes);
@@ -293,6 +289,7 @@ private:
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
+        if (file.hasId3v1) file.id3v1Block = facts.tail;
         head_ = std::move(facts.head);
       }
     }
@@ -313,24 +310,24 @@ private:
     return true;
   }
 
-  // Who holds each name at the moment of the current row's rename: 0 for an entry of
-  // the folder, else the row renamed to it. Names are compared byte for byte, as the
-  // rename on Linux sees them ("A.mp3" and "a.mp3" are two names there; NTFS would
-  // refuse one beside the other, so a Windows build has to fold ASCII case here).
+  // Names are compared byte for byte, as the rename on Linux sees them ("A.mp3" and
+  // "a.mp3" are two names there; NTFS would refuse one beside the other, so a Windows
+  // build has to fold ASCII case here).
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
     if (refusal.empty() && file.newName != file.oldName) {
-      const auto taken = holder_.find(file.newName);
-      if (taken == holder_.end()) {
-        holder_.erase(file.oldName);
-        holder_.emplace(file.newName, r);
+      const auto [slot, added] = names_.try_emplace(file.newName, Slot{EntryKind::file, r});
+      if (added || slot->second.holder == kFree) {
+        slot->second.holder = r;
+        oldSlot_->holder = kFree;
         file.renames = true;
         ++plan_.renamedCount;
         return;
       }
-      refusal = taken->second > 0 ? "Row " + std::to_string(taken->second) + " is renamed to " +
-                                        file.newName + " first"
-                                  : "Another file already has the name " + file.newName;
+      const int holder = slot->second.holder;
+      refusal = holder > 0
+                    ? "Row " + std::to_string(holder) + " is renamed to " + file.newName + " first"
+                    : "Another file already has the name " + file.newName;
       pendingKind_ = Kind::nameTaken;
     } else if (refusal.empty()) {
       return;  // it already has its new name
@@ -399,9 +396,16 @@ private:
   platform::FolderScan scan_;
   ReleasePlan plan_;
   std::vector<platform::FolderEntry> listing_;
-  std::unordered_map<std::string_view, EntryKind> kinds_;  // keys point into listing_
-  std::unordered_map<std::string_view, int> holder_;       // keys point into listing_ and files
-  std::string head_;  // the first bytes of the current row's file
+  // Every name of the folder as the run goes: what the listing found under it, and who
+  // holds it at the moment of the current row's rename.
+  static constexpr int kFree = -1;  // renamed away
+  struct Slot {
+    EntryKind kind;
+    int holder;  // 0: the entry of the listing; a row: the file that row renamed to it
+  };
+  std::unordered_map<std::string_view, Slot> names_;  // keys point into listing_ and files
+  Slot* oldSlot_ = nullptr;                           // the current row's old name
+  std::string head_;                                  // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
 };

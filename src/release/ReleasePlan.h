@@ -25,10 +25,11 @@ struct PlannedFile {
   std::string title, artist, album, year, comment;  // the tag text the run writes (UTF-8)
 
   // What planning found on disk under oldName.
-  bool present = false;   // a regular file that the run may tag and rename
-  int64_t size = 0;       // its size in bytes, when present
-  bool hasId3v1 = false;  // it ends with an ID3v1 block
-  TagCuts cuts;           // the values cut to fit the tag (only when writesTag)
+  bool present = false;    // a regular file that the run may tag and rename
+  int64_t size = 0;        // its size in bytes, when present
+  bool hasId3v1 = false;   // it ends with an ID3v1 block
+  std::string id3v1Block;  // those 128 bytes as planning read them
+  TagCuts cuts;            // the values cut to fit the tag (only when writesTag)
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).

@@ -24,7 +24,8 @@ EntryKind kindOfMode(mode_t mode) {
 // system itself would allow this user; the owner's bit answers for most files.
 bool mayWrite(int folder, const char* name, const struct stat& info) {
   if (!(info.st_mode & S_IWUSR)) return false;
-  if (::geteuid() == 0 || ::geteuid() == info.st_uid) return true;
+  static const uid_t user = ::geteuid();
+  if (user == 0 || user == info.st_uid) return true;
   return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
 }
 
