@@ -20,6 +20,7 @@ struct ReleaseProject {
   bool writeNfo = true;
   bool writeId3v2 = true;    // keep an ID3v2 tag in step with the ID3v1 values
   bool tagUntagged = false;  // give files without any tag new tags
+  std::string namesPattern = "%track% - %artist% - %title%";  // the last one Fill from Names used
   std::string templateName = "velvet.qvt", defaultArtist = "Artist", defaultTitle = "Title";
   std::string id3Comment, id3Year = "1998";
   NamingOptions naming;  // namePattern, groupId and the six switches

@@ -46,6 +46,7 @@ constexpr Key kKeys[] = {
     {Setting::renameFiles, nullptr, "jj", true},
     {Setting::writeId3v2, "cID3v2", "cID3v2", true},
     {Setting::tagUntagged, "cTagNew", "cTagNew", false},
+    {Setting::namesPattern, "eNamesPattern", "eNamesPattern", false},
 };
 
 const Key& keyOf(Setting field) {
@@ -88,6 +89,7 @@ auto* textOf(Project& project, Setting field) {
     case Setting::playlistName: return Text{&project.playlistName};
     case Setting::templateName: return Text{&project.templateName};
     case Setting::id3Year: return Text{&project.id3Year};
+    case Setting::namesPattern: return Text{&project.namesPattern};
     default: return Text{nullptr};
   }
 }

@@ -30,7 +30,8 @@ enum class Setting {
   id3Year,
   renameFiles,
   writeId3v2,
-  tagUntagged
+  tagUntagged,
+  namesPattern
 };
 
 class SettingsStore {
