@@ -1,7 +1,7 @@
 #include "ui/PageOne.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -57,6 +57,8 @@ PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
                       // Renaming is not optional: a click that clears the box is undone.
                       [box = renameFiles_] { box->setChecked(true); });
   bindings.bindSwitch(writeId3_, project.writeId3, Setting::writeId3);
+  bindings.bindSwitch(writeId3v2_, project.writeId3v2, Setting::writeId3v2);
+  bindings.bindSwitch(tagUntagged_, project.tagUntagged, Setting::tagUntagged);
   bindings.bindSwitch(createPlaylist_, project.createPlaylist, Setting::createPlaylist);
   bindings.bindText(playlistName_, project.playlistName, Setting::playlistName);
   bindings.bindSwitch(writeNfo_, project.writeNfo, Setting::writeNfo, std::move(writeNfoRule));
@@ -81,6 +83,19 @@ void PageOne::placeControls() {
   placeLabel(this, "What should the quaverly do for you?", 16, 108, heading);
   renameFiles_ = makeSwitch(this, "jj", "Rename files", 24, 126);
   writeId3_ = makeSwitch(this, "cID3", "Write ID3 tags", 24, 147);
+  // Beside Write ID3 tags, whose run they change.
+  writeId3v2_ = makeSwitch(this, "cID3v2", "Update ID3v&2 tags too", 176, 147);
+  writeId3v2_->setAccessibleName("Update ID3v2 tags too");
+  writeId3v2_->setToolTip(
+      "Also set title, artist, album, track, year and comment in the ID3v2 tag that players "
+      "show first; pictures and every other frame are kept.");
+  writeId3v2_->resize(156, writeId3v2_->height());
+  tagUntagged_ = makeSwitch(this, "cTagNew", "Gi&ve untagged files tags", 340, 147);
+  tagUntagged_->setAccessibleName("Give untagged files tags");
+  tagUntagged_->setToolTip(
+      "Files without any tag get an ID3v1 tag (and an ID3v2 tag with the "
+      "box on the left); otherwise they are left as they are.");
+  tagUntagged_->resize(166, tagUntagged_->height());
   createPlaylist_ = makeSwitch(this, "cM3U", "Create M3U Playlist", 24, 168);
   playlistName_ = makeEdit(this, "eM3U", 266, 166, 150);
   labelBefore(playlistName_, "m3u-filename:");
@@ -119,9 +134,9 @@ void PageOne::showTemplateTips() {
 }
 
 std::vector<QWidget*> PageOne::tabOrder() const {
-  return {defaultArtist_,  defaultTitle_, groupId_,  folder_,
-          renameFiles_,    writeId3_,     writeNfo_, id3Comment_,
-          createPlaylist_, playlistName_, id3Year_,  templateName_};
+  return {defaultArtist_,  defaultTitle_, groupId_,     folder_,      renameFiles_,
+          writeId3_,       writeId3v2_,   tagUntagged_, writeNfo_,    id3Comment_,
+          createPlaylist_, playlistName_, id3Year_,     templateName_};
 }
 
 bool PageOne::writeNfoChecked() const {

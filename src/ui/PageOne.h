@@ -38,7 +38,7 @@ private:
   const ReleaseProject& project_;
 
   QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
-  QCheckBox *renameFiles_, *writeId3_, *createPlaylist_, *writeNfo_;
+  QCheckBox *renameFiles_, *writeId3_, *writeId3v2_, *tagUntagged_, *createPlaylist_, *writeNfo_;
   QComboBox *templateName_, *groupId_;
 };
 

@@ -63,7 +63,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
       project, *bindings_,
       [this] { pageThree_->setConfigureNfoVisible(pageOne_->writeNfoChecked()); }, pages_);
   nfoDialog_ = new NfoDetailsDialog(project.nfo, this);
-  pageTwo_ = new PageTwo(project, pages_);
+  pageTwo_ = new PageTwo(project, *bindings_, pages_);
   pageThree_ = new PageThree(
       project, *bindings_, *pageTwo_->grid(), [this] { nfoDialog_->exec(); },
       [this] { showNfoPreview(); }, pages_);
