@@ -499,13 +499,16 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   start();
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit2"), 15),
-            QStringList({"Edit2", "Edit3", "Edit4", "Edit1", "jj", "cID3", "cNFO", "eComment",
-                         "cM3U", "eM3U", "eYear", "eNfo", "btnAbout", "btnNext", "btnCancel"}));
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit2"), 17),
+            QStringList({"Edit2", "Edit3", "Edit4", "Edit1", "jj", "cID3", "cID3v2", "cTagNew",
+                         "cNFO", "eComment", "cM3U", "eM3U", "eYear", "eNfo", "btnAbout",
+                         "btnNext", "btnCancel"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
   // Inside the grid Tab moves to the next cell.
-  EXPECT_EQ(tabOrder(find<QWidget>("btnPrepare"), 2), QStringList({"btnPrepare", "sg"}));
+  EXPECT_EQ(tabOrder(find<QWidget>("btnPrepare"), 5),
+            QStringList({"btnPrepare", "eNamesPattern", "btnFillFromNames", "btnFillFromTags",
+                         "sg"}));
   click("btnNext");
   EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
             QStringList({"Edit5", "c1", "c2", "c3", "c0", "c4", "c5", "btnPreview",
