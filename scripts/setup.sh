@@ -20,6 +20,7 @@ ensure_packages() {
     "${missing[@]}"
 }
 
-build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libtag1-dev)
+build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libtag1-dev
+                libutf8proc-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               fonts-dejavu-core)
+               fonts-dejavu-core locales)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Utf8Text.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "platform/Platform.h"
@@ -357,6 +358,74 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
   }
   EXPECT_TRUE(velvetShipped);
   EXPECT_GE(rendered, 3);
+}
+
+std::vector<std::string> nfoLines(const std::string& nfo) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < nfo.size();) {
+    const size_t end = nfo.find("\r\n", start);
+    lines.push_back(nfo.substr(start, end - start));
+    start = end == std::string::npos ? nfo.size() : end + 2;
+  }
+  return lines;
+}
+
+// Text as people type it: accents (precomposed and combining), wide characters, an
+// emoji, right-to-left letters and bytes that are not UTF-8 at all. Every shipped frame
+// stays straight in display columns, and no character is cut in half.
+TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesWithAccentedAndWideText) {
+  const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
+  ASSERT_NE(folder, nullptr);
+  const std::string e = "\xC3\xA9", wide = "\xE6\x97\xA5", acute = "e\xCC\x81",
+                    emoji = "\xF0\x9F\x8E\xB5", hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  struct Round {
+    const char* what;
+    std::string invalid;  // put into some values; empty for text that is all UTF-8
+  };
+  for (const Round& round : {Round{"valid UTF-8", ""}, Round{"with invalid bytes", "\xFF\xC3"}}) {
+    SCOPED_TRACE(round.what);
+    std::string longWide;
+    for (int i = 0; i < 41; ++i) longWide += wide;  // 82 columns: cut inside every field
+    project.nfo.releaseName = "Caf" + e + " " + round.invalid + longWide;
+    project.nfo.supplier = "\xC3\x91" "and\xC3\xBA " + wide + wide + wide + wide + wide;
+    project.nfo.ripper = "R" + acute + acute + acute + acute + acute + acute + acute + acute +
+                         acute + acute + acute + acute + acute + acute;  // the cut falls on one
+    project.nfo.packager = emoji + emoji + emoji + emoji + emoji + emoji + emoji + emoji;
+    project.nfo.genre = hebrew + " " + wide;
+    project.nfo.releaseDate = "24-DEC-2026";
+    project.nfo.format = "MP3 " + round.invalid + e;
+    project.nfo.releaseNotes = {"Enjoy " + e + longWide, "", hebrew + " " + emoji};
+    std::vector<TrackRow> rows;
+    for (const char* number : {"01", "02", "10"})
+      rows.push_back({"x.mp3", number, "\xC3\x89" "cole " + round.invalid + "x" + wide,
+                      longWide.substr(0, 3 * 20), "Cl" + acute + "b"});
+    rows.push_back({"y.mp3", "11", "Short", "Title", ""});
+    setRows(project.tracks, rows);
+
+    int rendered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".qvt") continue;
+      const std::string name = entry.path().filename().string();
+      SCOPED_TRACE(name);
+      std::filesystem::copy_file(entry.path(), program.native(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+      project.templateName = name;
+      render(project);
+      ++rendered;
+
+      const std::vector<std::string> lines = nfoLines(music.read("release.nfo"));
+      ASSERT_FALSE(lines.empty());
+      const size_t width = displayColumns(lines.front());
+      for (const std::string& line : lines) {
+        EXPECT_EQ(displayColumns(line), width) << line;
+        if (round.invalid.empty()) {
+          EXPECT_TRUE(isValidUtf8(line)) << line;
+        }
+      }
+      EXPECT_NE(music.read("release.nfo").find("Caf" + e), std::string::npos);
+    }
+    EXPECT_GE(rendered, 3);
+  }
 }
 
 // Every file under a folder with its bytes, to see that nothing was written there.

@@ -1,5 +1,8 @@
 #include "core/TextUtil.h"
 
+#include <algorithm>
+
+#include "core/Utf8Text.h"
 #include "platform/Platform.h"
 
 namespace quaverly {
@@ -45,33 +48,63 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view re
   text.swap(scratch);
 }
 
+namespace {
+
+// Copies of `fill` until `room` columns are used, the last one cut between characters;
+// returns the columns appended.
+size_t appendFill(std::string& out, const std::string& fill, size_t room) {
+  if (fill.size() == 1 && fill[0] >= ' ' && fill[0] < 0x7F) {
+    out.append(room, fill[0]);
+    return room;
+  }
+  size_t used = 0;
+  for (bool complete = true; complete && used < room;)
+    used += appendFittingColumns(out, fill, room - used, complete);
+  return used;
+}
+
+}  // namespace
+
+// Both pads count display columns, so that a frame drawn around the value in a
+// fixed-pitch font stays straight. A wide character that would stand half outside the
+// width is left out and its column filled with a blank: the result always takes exactly
+// `width` columns.
 void PadRight(std::string& text, const std::string& fill, int width) {
-  if (width <= 0 || fill.empty()) {
+  const size_t fillColumns = displayColumns(fill);
+  if (width <= 0 || fillColumns == 0) {
     text.clear();
     return;
   }
   const auto target = static_cast<size_t>(width);
-  do {
-    text += fill;
-  } while (text.size() <= target);
-  text.resize(target);
+  std::string padded;
+  padded.reserve(std::min(text.size(), 4 * target) + target);
+  bool complete = true;
+  size_t used = appendFittingColumns(padded, text, target, complete);
+  if (complete) used += appendFill(padded, fill, target - used);
+  padded.append(target - used, ' ');
+  text.swap(padded);
 }
 
 void PadCentre(std::string& text, const std::string& fill, int width) {
-  if (width <= 0 || fill.empty()) {
+  const size_t fillColumns = displayColumns(fill);
+  if (width <= 0 || fillColumns == 0) {
     text.clear();
     return;
   }
   const auto target = static_cast<size_t>(width);
-  // Each round puts the fill on both sides; count the rounds, then build once.
-  size_t rounds = 1;
-  while (text.size() + 2 * rounds * fill.size() <= target) ++rounds;
+  // The fill goes on both sides until the whole is wider than the width: count those
+  // rounds first, then build the cut result once.
+  const size_t textColumns = displayColumns(text);
+  const size_t rounds =
+      textColumns + 2 * fillColumns > target ? 1 : (target - textColumns) / (2 * fillColumns) + 1;
+  const size_t sideColumns = rounds * fillColumns;
   std::string padded;
-  padded.reserve(text.size() + 2 * rounds * fill.size());
-  for (size_t i = 0; i < rounds; ++i) padded += fill;
-  padded += text;
-  for (size_t i = 0; i < rounds; ++i) padded += fill;
-  padded.resize(target);
+  padded.reserve(std::min(text.size(), 4 * target) + target);
+  size_t used = appendFill(padded, fill, std::min(sideColumns, target));
+  bool complete = used == sideColumns;
+  if (complete) used += appendFittingColumns(padded, text, target - used, complete);
+  if (complete) used += appendFill(padded, fill, std::min(sideColumns, target - used));
+  padded.append(target - used, ' ');
   text.swap(padded);
 }
 

@@ -11,6 +11,7 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
 // it grows.
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement,
                 std::string& scratch);
+// Fit a text to `width` display columns (see core/Utf8Text.h), left-aligned or centred.
 void PadRight(std::string& text, const std::string& fill, int width);
 void PadCentre(std::string& text, const std::string& fill, int width);
 std::string AddTrailingBackslash(const std::string& path);

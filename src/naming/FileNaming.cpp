@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
 
 namespace quaverly {
 
@@ -23,11 +24,6 @@ const std::array<const char*, 12> namePatternPresets = {
 };
 
 namespace {
-
-void lowerAscii(std::string& text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-}
 
 // Two texts reused from name to name, so that building a name allocates nothing once
 // they have grown to the longest name seen.
@@ -58,7 +54,7 @@ const std::string& buildName(const NamingOptions& options, const TrackRow& row) 
     replace("__", "_");
     replace("__", "_");
   }
-  if (options.lowerCase) lowerAscii(text);
+  if (options.lowerCase) toLowerCase(text, buffers.scratch);
   if (options.tidyExtension) replace("_.mp3", ".mp3");
   return text;
 }
