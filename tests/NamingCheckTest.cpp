@@ -159,6 +159,8 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
                                  std::string("a\0b", 3),
                                  "a\x01",
                                  "a\x1F",
+                                 "a\x7F",
+                                 "a\xC2\x85" "b",  // NEL, a control character beyond ASCII
                                  "a.",
                                  "a ",
                                  "..",
@@ -167,7 +169,8 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
                                " a.mp3",
                                "a.b.c",
                                "\xE9t\xE9.mp3",
-                               "a\x7F",
+                               "\xC2\xA0" "a\xC3\x85.mp3",  // a no-break space and a capital A with a ring
+                               "\xC2.mp3",  // a lone lead byte is no control character
                                "a[1]{2}+,;=!.mp3",
                                std::string(255, 'x')};
   TempDir dir;
@@ -190,7 +193,7 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
   EXPECT_EQ(findings[5].message,
             "The new name \"a:b\" holds the character :, which Windows does not allow; this file "
             "keeps its old name.");
-  EXPECT_EQ(findings[14].message,
+  EXPECT_EQ(findings[16].message,
             "The new name \"a \" ends with a blank, which Windows does not allow; this file "
             "keeps its old name.");
 }

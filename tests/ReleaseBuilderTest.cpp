@@ -313,5 +313,44 @@ TEST_F(ReleaseBuilderTest, RunsThatFindNothingStillFinish) {
   EXPECT_TRUE(statuses.empty());
 }
 
+// ID3v1 holds Latin-1, which is how every player reads it: the run writes each value
+// so, a character beyond Latin-1 without its accent or as "?", and cuts at 30 Latin-1
+// characters, never inside one.
+TEST_F(ReleaseBuilderTest, TagsHoldLatin1Text) {
+  project.naming.namePattern = "%track%.mp3";
+  project.createPlaylist = true;
+  project.id3Comment = "Ni\xC3\xB1o \xE2\x80\x9Cquoted\xE2\x80\x9D";  // Niño “quoted”
+  std::string thirty;
+  for (int i = 0; i < 15; ++i) thirty += "\xC3\xA9\xC3\xA0";  // éà, 30 accented letters
+  struct Case {
+    std::string title, artist, titleBytes, artistBytes;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9", "Artist", "Caf\xE9", "Artist"},
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Artist", "?\xF3" "dz", "Artist"},      // Łódź
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "Artist", "??", "Artist"},                  // 日本
+      {thirty, thirty + "x", std::string(30, ' '), std::string(30, ' ')},
+      {"Cafe\xCC\x81 \xF0\x9F\x8E\xB5", "\xC3\x89" "cole", "Caf\xE9 ?", "\xC9" "cole"},
+  };
+  std::string latin1Thirty;
+  for (int i = 0; i < 15; ++i) latin1Thirty += "\xE9\xE0";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    addRow("in" + std::to_string(i) + ".mp3", "0" + std::to_string(i + 1));
+    project.tracks.cell(3, static_cast<int>(i + 1)) = cases[i].title;
+    project.tracks.cell(2, static_cast<int>(i + 1)) = cases[i].artist;
+  }
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const bool accented = i == 3;
+    const std::string title = accented ? latin1Thirty : cases[i].titleBytes;
+    const std::string artist = accented ? latin1Thirty : cases[i].artistBytes;
+    const std::string name = "in" + std::to_string(i) + ".mp3";
+    EXPECT_EQ(music.read("0" + std::to_string(i + 1) + ".mp3"),
+              audioOf(name) + test::id3Block(title, artist, "", "1998", "Ni\xF1o ?quoted?", 17))
+        << cases[i].title;
+  }
+}
+
 }  // namespace
 }  // namespace quaverly

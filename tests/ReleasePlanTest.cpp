@@ -236,6 +236,19 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
       {"a value the tag cuts",
        [](ReleasePlanTest& t) { t.project.tracks.cell(2, 1) = std::string(31, 'a'); },
        {"1 tagValueCut"}},
+      {"30 accented letters fit the tag",
+       [](ReleasePlanTest& t) {
+         std::string thirty;
+         for (int i = 0; i < 30; ++i) thirty += "\xC3\xA9";
+         t.project.tracks.cell(2, 1) = thirty;
+       },
+       {}},
+      {"a character that ID3v1 cannot hold",
+       [](ReleasePlanTest& t) { t.project.tracks.cell(2, 1) = "\xC5\x81\xC3\xB3" "d\xC5\xBA"; },
+       {"1 tagTextChanged"}},
+      {"a new name with a control character",
+       [](ReleasePlanTest& t) { t.project.tracks.cell(3, 2) = "new\x7F.mp3"; },
+       {"2 nameInvalid"}},
       {"a missing folder",
        [](ReleasePlanTest& t) { t.project.sourceFolder = t.music.file("missing"); },
        {"0 folderMissing blocks"}},
@@ -290,6 +303,31 @@ TEST_F(ReleasePlanTest, TheFindingsSayWhatHappens) {
   EXPECT_EQ(plan.files[0].finalName(), "a.mp3");
   EXPECT_TRUE(plan.files[2].renames);
   EXPECT_FALSE(plan.files[2].writesTag);
+}
+
+// The plan holds the tag text as UTF-8, cut where the Latin-1 field ends: between
+// characters, an accent kept with its letter.
+TEST_F(ReleasePlanTest, TagTextIsCutInLatin1Characters) {
+  std::string accented;
+  for (int i = 0; i < 31; ++i) accented += "\xC3\xA9";
+  addTagged("a.mp3", "a.mp3");
+  project.tracks.cell(2, 1) = accented;                                  // 31 letters
+  project.tracks.cell(4, 1) = std::string(29, 'r') + "e\xCC\x81" "x";   // accent at the cut
+  project.id3Comment = "\xE6\x97\xA5\xE6\x9C\xAC";                     // 日本
+  project.id3Year = "2026";
+  const ReleasePlan plan = planRelease(project);
+  ASSERT_EQ(plan.files.size(), 1u);
+  const PlannedFile& file = plan.files[0];
+  EXPECT_EQ(file.artist, accented.substr(0, 60));
+  EXPECT_EQ(file.album, std::string(29, 'r') + "\xC3\xA9");
+  EXPECT_EQ(file.comment, "\xE6\x97\xA5\xE6\x9C\xAC");
+  EXPECT_TRUE(file.cuts.artist && file.cuts.album && !file.cuts.comment && !file.cuts.title);
+  EXPECT_TRUE(file.textChanged.comment && !file.textChanged.artist && !file.textChanged.album);
+  ASSERT_EQ(summary(plan), (std::vector<std::string>{"1 tagValueCut", "1 tagTextChanged"}));
+  EXPECT_EQ(plan.findings[0].message, "The tag would cut the artist and the remix to 30 characters.");
+  EXPECT_EQ(plan.findings[1].message,
+            "The ID3v1 tag cannot hold every character of the comment; those are written "
+            "without their accents or as \"?\".");
 }
 
 TEST_F(ReleasePlanTest, BlockedMessageListsTenReasonsAndCountsTheRest) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Latin1Text.h"
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Update.h"
 #include "platform/File.h"
@@ -43,11 +44,12 @@ void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedF
   mp3.setFilename(path);
   // The plan saw a tag in this file; one that is gone now was changed behind the run.
   if (!mp3.Valid()) throw IoError(ENOENT, "the file is gone or no longer holds an ID3 tag");
-  mp3.setAlbum(file.album);
-  mp3.setArtist(file.artist);
-  mp3.setComment(file.comment);
-  mp3.setTitle(file.title);
-  mp3.setYear(file.year);
+  // The tag component takes bytes; ID3v1 holds Latin-1, as every player reads it.
+  mp3.setAlbum(toLatin1(file.album).bytes);
+  mp3.setArtist(toLatin1(file.artist).bytes);
+  mp3.setComment(toLatin1(file.comment).bytes);
+  mp3.setTitle(toLatin1(file.title).bytes);
+  mp3.setYear(toLatin1(file.year).bytes);
   mp3.Save();
 }
 
@@ -65,8 +67,10 @@ void writeId3v2(const std::string& path, const PlannedFile& file) {
 // component starts with, and an ID3v2 tag when the plan says so.
 void addTags(const std::string& path, const PlannedFile& file) {
   constexpr uint8_t kOtherGenre = 12;
-  const id3v1::Block block = id3v1::build({id3v1::kMarkerText, file.title, file.artist, file.album,
-                                           file.year, file.comment, kOtherGenre});
+  const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
+  const id3v1::Block block =
+      id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist), latin1(file.album),
+                    latin1(file.year), latin1(file.comment), kOtherGenre});
   id3v2::addTags(path, block, file.id3v2Values, file.id3v2 == id3v2::Path::copy);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/Latin1Text.h"
 #include "core/TextUtil.h"
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
@@ -55,45 +56,69 @@ std::string invalidNameReason(const std::string& name) {
       case '*':
         return fault(std::string("holds the character ") + c + ", which Windows does not allow");
       default:
-        if (static_cast<unsigned char>(c) < 32) return fault("holds a control character");
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+          return fault("holds a control character");
     }
+  }
+  // The controls beyond ASCII, U+0080 to U+009F, as UTF-8.
+  for (size_t at = name.find('\xC2'); at != std::string::npos; at = name.find('\xC2', at + 1)) {
+    const auto next = at + 1 < name.size() ? static_cast<unsigned char>(name[at + 1]) : 0;
+    if (next >= 0x80 && next <= 0x9F) return fault("holds a control character");
   }
   if (name.back() == '.') return fault("ends with a dot, which Windows does not allow");
   if (name.back() == ' ') return fault("ends with a blank, which Windows does not allow");
   return {};
 }
 
-// The value as the tag holds it, and whether it had to be cut for that.
-std::string fittedToField(const std::string& value, size_t width, bool& cut) {
-  cut = value.size() > width;
-  return cut ? value.substr(0, width) : value;
+// The value as the tag holds it: cut to its field in Latin-1 characters, one byte
+// each in the tag.
+std::string fittedToField(const std::string& value, size_t width, bool& cut, bool& changed) {
+  Latin1Fit fit = fitLatin1(value, width);
+  cut = fit.cut;
+  changed = fit.changed;
+  return std::move(fit.text);
 }
 
 // The values the run writes into the file's tag, each cut to its field.
 void planTagText(const ReleaseProject& project, const TrackRow& row, PlannedFile& file) {
   TagCuts& cuts = file.cuts;
-  file.title = fittedToField(row.title, id3v1::kTitle.width, cuts.title);
-  file.artist = fittedToField(row.artist, id3v1::kArtist.width, cuts.artist);
-  file.album = fittedToField(row.remix, id3v1::kAlbum.width, cuts.album);
-  file.year = fittedToField(project.id3Year, id3v1::kYearWidth, cuts.year);
-  file.comment = fittedToField(project.id3Comment, id3v1::kComment.width, cuts.comment);
+  TagCuts& changed = file.textChanged;
+  file.title = fittedToField(row.title, id3v1::kTitle.width, cuts.title, changed.title);
+  file.artist = fittedToField(row.artist, id3v1::kArtist.width, cuts.artist, changed.artist);
+  file.album = fittedToField(row.remix, id3v1::kAlbum.width, cuts.album, changed.album);
+  file.year = fittedToField(project.id3Year, id3v1::kYearWidth, cuts.year, changed.year);
+  file.comment =
+      fittedToField(project.id3Comment, id3v1::kComment.width, cuts.comment, changed.comment);
+}
+
+// "the artist, the title and the remix"
+std::string valueList(const TagCuts& values, bool withYear) {
+  std::vector<const char*> named;
+  if (values.artist) named.push_back("the artist");
+  if (values.title) named.push_back("the title");
+  if (values.album) named.push_back("the remix");
+  if (values.comment) named.push_back("the comment");
+  if (withYear && values.year) named.push_back("the year");
+  std::string list;
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) list += i + 1 == named.size() ? " and " : ", ";
+    list += named[i];
+  }
+  return list;
 }
 
 std::string tagCutMessage(const TagCuts& cuts) {
-  std::vector<const char*> cut;
-  if (cuts.artist) cut.push_back("the artist");
-  if (cuts.title) cut.push_back("the title");
-  if (cuts.album) cut.push_back("the remix");
-  if (cuts.comment) cut.push_back("the comment");
-  std::string message = "The tag would cut ";
-  for (size_t i = 0; i < cut.size(); ++i) {
-    if (i > 0) message += i + 1 == cut.size() ? " and " : ", ";
-    message += cut[i];
-  }
+  const std::string cut = valueList(cuts, false);
+  std::string message = "The tag would cut " + cut;
   if (!cut.empty()) message += " to 30 characters";
   if (!cut.empty() && cuts.year) message += " and ";
   if (cuts.year) message += "the year to 4 characters";
   return message + ".";
+}
+
+std::string tagTextChangedMessage(const TagCuts& changed) {
+  return "The ID3v1 tag cannot hold every character of " + valueList(changed, true) +
+         "; those are written without their accents or as \"?\".";
 }
 
 const char* kindWord(EntryKind kind) {
@@ -388,8 +413,11 @@ private:
       finding(r, Kind::noTag, false,
               file.oldName + (file.renames ? " has no ID3 tag; it is renamed but not tagged."
                                            : " has no ID3 tag; nothing is written into it."));
-    if ((file.hasId3v1 || file.addsTags) && file.cuts.any())
+    const bool writesId3v1 = file.hasId3v1 || file.addsTags;
+    if (writesId3v1 && file.cuts.any())
       finding(r, Kind::tagValueCut, false, tagCutMessage(file.cuts));
+    if (writesId3v1 && file.textChanged.any())
+      finding(r, Kind::tagTextChanged, false, tagTextChangedMessage(file.textChanged));
   }
 
   const ReleaseProject& project_;

@@ -22,7 +22,9 @@ struct PlannedFile {
   std::string oldName, newName;                     // plain names inside sourceFolder
   bool renames = false;                             // the run will give the file newName
   bool writesTag = false;                           // the run will rewrite its tag(s)
-  std::string title, artist, album, year, comment;  // the tag text the run writes (UTF-8)
+  // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
+  // characters; the run turns it into Latin-1 as it writes it.
+  std::string title, artist, album, year, comment;
 
   // What planning found on disk under oldName.
   bool present = false;    // a regular file that the run may tag and rename
@@ -30,6 +32,7 @@ struct PlannedFile {
   bool hasId3v1 = false;   // it ends with an ID3v1 block
   std::string id3v1Block;  // those 128 bytes as planning read them
   TagCuts cuts;            // the values cut to fit the tag (only when writesTag)
+  TagCuts textChanged;     // the values with a character that ID3v1 writes as another
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).
