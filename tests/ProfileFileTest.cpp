@@ -256,6 +256,27 @@ TEST_F(ProfileFileTest, AFailedWriteNamesTheFileAndLeavesItWhole) {
   }
 }
 
+// A value is one line: a line break would end it there and make the rest a line of its
+// own, read back as another key.
+TEST_F(ProfileFileTest, AValueWithALineBreakIsRefusedAndTheFileUnchanged) {
+  const std::string before = "[options]\r\nEdit2=Artist\r\nEdit3=Title\r\n";
+  given(before);
+  for (const std::string value : {"One\r\nedit3=Two", "One\nTwo", "One\r", "\n"}) {
+    try {
+      profile.writeString("options", "Edit2", value);
+      ADD_FAILURE() << "the write went through: " << value;
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 87);
+      EXPECT_EQ(std::string(error.what()), "A setting cannot hold a line break");
+    }
+    EXPECT_EQ(bytes(), before);
+  }
+  EXPECT_EQ(profile.readString("options", "edit3", ""), "Title");
+  // Text beyond ASCII is written as it is, whatever its bytes.
+  profile.writeString("options", "Edit2", "Caf\xC3\xA9 \xE6\x97\xA5 \xFF");
+  EXPECT_EQ(profile.readString("options", "edit2", ""), "Caf\xC3\xA9 \xE6\x97\xA5 \xFF");
+}
+
 TEST_F(ProfileFileTest, SurvivesFilesOfAnyShape) {
   std::string garbage;
   unsigned seed = 12345;

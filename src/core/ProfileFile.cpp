@@ -11,6 +11,8 @@ namespace quaverly {
 
 namespace {
 
+constexpr int kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+
 // Only the settings are ever written through a profile file, so the message says so.
 IoError writeFailure(const std::string& path, int code, const std::string& reason) {
   return IoError(code,
@@ -59,6 +61,10 @@ bool ProfileFile::readBool(const std::string& section, const std::string& key,
 
 void ProfileFile::writeString(const std::string& section, const std::string& key,
                               const std::string& value) {
+  // A line break would end the value's line: the rest would be read as a line of its
+  // own, perhaps as another key.
+  if (value.find_first_of("\r\n") != std::string::npos)
+    throw IoError(kInvalidParameter, "A setting cannot hold a line break");
   const std::string contents = contentsBeforeWrite(path_);
   const std::optional<std::string> changed = profile::withValue(contents, section, key, value);
   if (!changed) return;  // the key holds the value already: leave the file and its time alone

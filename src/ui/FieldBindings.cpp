@@ -7,11 +7,14 @@
 
 #include "project/ReleaseProject.h"
 #include "ui/EventGuard.h"
+#include "ui/SingleLine.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
 
+// Every stored text is one line of the settings file.
 void FieldBindings::bindText(QLineEdit* edit, std::string& field, Setting setting) {
+  if (!edit->validator()) edit->setValidator(new SingleLine(edit));
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit, &field, setting] {
     guarded([&] {
       field = fromQt(edit->text());
@@ -25,6 +28,7 @@ void FieldBindings::bindText(QLineEdit* edit, std::string& field, Setting settin
 }
 
 void FieldBindings::bindText(QComboBox* box, std::string& field, Setting setting) {
+  if (!box->validator()) box->setValidator(new SingleLine(box));
   QObject::connect(box, &QComboBox::editTextChanged, box, [this, box, &field, setting] {
     guarded([&] {
       field = fromQt(box->currentText());

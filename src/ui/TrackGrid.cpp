@@ -1,11 +1,14 @@
 #include "ui/TrackGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QSignalBlocker>
 #include <array>
 
 #include "naming/TrackTable.h"
 #include "ui/EventGuard.h"
+#include "ui/SingleLine.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -14,6 +17,19 @@ namespace {
 
 constexpr std::array<int, TrackTable::columns> columnWidths{117, 21, 180, 201, 125};
 constexpr int gridRowHeight = 17;
+
+// The cell editor keeps one line, as the edit boxes do.
+class OneLineCells : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setValidator(new SingleLine(line));
+    return editor;
+  }
+};
 
 }  // namespace
 
@@ -41,6 +57,7 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                   QAbstractItemView::EditKeyPressed);
   setTabKeyNavigation(true);
+  setItemDelegate(new OneLineCells(this));
   setWordWrap(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   connect(this, &QTableWidget::cellChanged, this,
@@ -101,8 +118,20 @@ void TrackGrid::clearMarks() {
 }
 
 void TrackGrid::takeEdit(int row, int column) {
-  const QTableWidgetItem* cell = item(row, column);
-  tracks_.cell(column, row + 1) = cell ? fromQt(cell->text()) : std::string();
+  QTableWidgetItem* cell = item(row, column);
+  std::string& value = tracks_.cell(column, row + 1);
+  if (!cell) {
+    value.clear();
+    return;
+  }
+  // A cell is one value of a file name, a tag and a playlist line: one line only.
+  const QString text = cell->text();
+  const QString line = firstLine(text);
+  if (line != text) {
+    const QSignalBlocker quiet(this);
+    cell->setText(line);
+  }
+  value = fromQtKeeping(line, value);
 }
 
 }  // namespace quaverly

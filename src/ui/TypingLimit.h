@@ -7,6 +7,7 @@ namespace quaverly {
 // A typing limit for an edit box that, unlike QLineEdit::setMaxLength, never cuts the
 // text the program puts there: it refuses only an edit that leaves the text longer than
 // the limit without shortening it. A text that is already too long can only shrink.
+// Like every edit box, it keeps one line: a pasted text keeps only its first line.
 class TypingLimit : public QValidator {
 public:
   TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
