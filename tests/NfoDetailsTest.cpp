@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/TempDir.h"
 
 namespace quaverly {
 namespace {
@@ -53,6 +57,46 @@ TEST(NfoDetails, CreationStampsTodayAndKeepsTheOtherValues) {
   EXPECT_EQ(details.format, "MP3 128kb");
   EXPECT_EQ(details.releaseNotes, (std::vector<std::string>{"Enjoy this great release!", "",
                                                             "Made with Quaverly by tallow_k !"}));
+}
+
+// What today's stamp must read, from the clock alone: 24 December 2026 is 24-DEC-2026.
+std::string todaysStamp() {
+  static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  std::string day = std::to_string(100 + local.tm_mday).substr(1);
+  for (char& c : day)
+    if (c == '0') c = 'o';
+  return day + "-" + months[local.tm_mon] + "-" + std::to_string(1900 + local.tm_year);
+}
+
+// The stamp reads a day-first date at fixed positions, and most locales write the month
+// first: today's short date is day first in every one of them.
+TEST(NfoDetails, TodaysStampIsRightInEveryLocale) {
+  // A day-first locale of its own, as a fresh machine may have none beyond C.
+  test::TempDir locales;
+  const std::string make =
+      "localedef -i de_DE -f UTF-8 '" + locales.native("de_DE.UTF-8") + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef needs the Debian package locales";
+  ::setenv("LOCPATH", locales.path().c_str(), 1);
+  for (const char* locale : {"C", "C.UTF-8", "POSIX", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ::setenv("LC_ALL", locale, 1);
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    const std::string before = todaysStamp();
+    const std::string date = platform::TodayShortDate();
+    const std::string stamp = createNfoDetails().releaseDate;
+    const std::string after = todaysStamp();
+    EXPECT_TRUE(stamp == before || stamp == after) << stamp;  // either side of midnight
+    ASSERT_EQ(date.size(), 8u);
+    EXPECT_EQ(date[2], '.');
+    EXPECT_EQ(date[5], '.');
+  }
+  std::setlocale(LC_ALL, "C");
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LOCPATH");
 }
 
 }  // namespace

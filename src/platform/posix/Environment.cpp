@@ -1,7 +1,6 @@
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
-#include <clocale>
+
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -33,16 +32,15 @@ void SetProgramPathForTesting(const std::string& path) {
   programPathOverride = path;
 }
 
+// Day first, whatever the locale: the release-date stamp reads the day, the month and
+// the year at fixed positions, and most locales here write the month first.
 std::string TodayShortDate() {
-  locale_t userTime = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (!userTime) userTime = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  char text[64] = {};
-  const char* format = ::nl_langinfo_l(D_FMT, userTime);
-  ::strftime_l(text, sizeof text, format && *format ? format : "%m/%d/%y", &local, userTime);
-  ::freelocale(userTime);
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "%02d.%02d.%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year % 100);
   return text;
 }
 
