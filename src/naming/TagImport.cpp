@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Latin1Text.h"
 #include "core/TextUtil.h"
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Tag.h"
@@ -25,40 +26,6 @@ namespace {
 constexpr size_t kHeadBytes = 16 * 1024;
 // ID3v1.1 keeps a track number in the last byte of the comment, after a zero byte.
 constexpr size_t kTrackZeroOffset = 125, kTrackOffset = 126;
-
-bool validUtf8WithMultibyte(std::string_view bytes) {
-  bool multibyte = false;
-  for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const size_t extra = lead < 0x80                    ? 0
-                         : lead >= 0xC2 && lead <= 0xDF ? 1
-                         : lead >= 0xE0 && lead <= 0xEF ? 2
-                         : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                        : 4;
-    if (extra == 4 || (extra > 0 && i + extra >= bytes.size())) return false;
-    for (size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    multibyte = multibyte || extra > 0;
-    i += extra + 1;
-  }
-  return multibyte;
-}
-
-// ID3v1 text is ISO 8859-1, though some writers put UTF-8 there.
-std::string tagTextToUtf8(std::string_view bytes) {
-  if (validUtf8WithMultibyte(bytes)) return std::string(bytes);
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (byte >> 6));
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
 
 // "7", "07" and "007" are track 07, as Prepare numbers the rows; anything else is no number.
 std::optional<std::string> trackNumber(std::string_view digits) {
@@ -85,6 +52,7 @@ FoundTag fromId3v1(const std::string& tail) {
   id3v1::Block block;
   std::copy(tail.begin(), tail.end(), block.begin());
   const id3v1::Fields fields = id3v1::parse(block);
+  // ID3v1 text is ISO 8859-1, though some writers put UTF-8 there.
   FoundTag found{"", tagTextToUtf8(fields.artist), tagTextToUtf8(fields.title)};
   if (tail[kTrackZeroOffset] == '\0' && tail[kTrackOffset] != '\0')
     found.track =
