@@ -1,7 +1,8 @@
 // Prepare, Preview and the checks before a run over a folder of 10,000 files, each
 // against a baseline measured in the same run:
 //   Prepare     against a bare listing (readdir and fstatat on every entry);
-//   checkNames  against the plain preview, which it must not cost more than twice.
+//   checkNames  against the plain preview, which it must not cost more than twice;
+//   newName     with accented capitals against the same rows in ASCII.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +26,7 @@ constexpr int rows = 10000;
 
 // Seconds per iteration of each benchmark, for the ratios.
 double listingSeconds = 0, prepareSeconds = 0, previewSeconds = 0, checkSeconds = 0,
-       findSeconds = 0;
+       findSeconds = 0, newNameSeconds = 0, accentedSeconds = 0;
 
 const test::TempDir& folder() {
   static const auto dir = [] {
@@ -119,11 +120,43 @@ void BM_ListFolderNames(benchmark::State& state) {
   if (previewSeconds > 0) state.counters["x_preview"] = findSeconds / previewSeconds;
 }
 
+// newName alone over every row: as prepared (ASCII), and with capitals beyond ASCII,
+// which "uppercase to lowercase" lowers through the Unicode case table.
+double newNameLoop(benchmark::State& state, const TrackTable& tracks, const NamingOptions& naming) {
+  return timedLoop(state, [&] {
+    size_t bytes = 0;
+    for (int r = 1; r <= tracks.count(); ++r) bytes += newName(naming, tracks.rowAt(r)).size();
+    benchmark::DoNotOptimize(bytes);
+  });
+}
+
+void BM_NewName(benchmark::State& state) {
+  const ReleaseProject& project = preparedProject();
+  newNameSeconds = newNameLoop(state, project.tracks, project.naming);
+  state.counters["ns_per_row"] = newNameSeconds * 1e9 / rows;
+}
+
+void BM_NewNameAccented(benchmark::State& state) {
+  static const TrackTable accented = [] {
+    TrackTable tracks = preparedProject().tracks;
+    for (int r = 1; r <= tracks.count(); ++r) {
+      tracks.cell(2, r) = "\xC3\x89" "DITH & C\xC3\x89LINE";         // ÉDITH & CÉLINE
+      tracks.cell(3, r) = "\xC3\x87" "a Ira, \xC5\x81\xC3\x93" "D\xC5\xB9";  // Ça Ira, ŁÓDŹ
+    }
+    return tracks;
+  }();
+  accentedSeconds = newNameLoop(state, accented, preparedProject().naming);
+  state.counters["ns_per_row"] = accentedSeconds * 1e9 / rows;
+  if (newNameSeconds > 0) state.counters["x_ascii"] = accentedSeconds / newNameSeconds;
+}
+
 BENCHMARK(BM_ListingBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFolderNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewNameAccented)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quaverly
@@ -144,5 +177,8 @@ int main(int argc, char** argv) {
   if (previewSeconds > 0 && checkSeconds > 0 && findSeconds > 0)
     std::printf("  of which the listing ListFolderNames: %.2f x, the rest: %.2f x\n",
                 findSeconds / previewSeconds, (checkSeconds - findSeconds) / previewSeconds);
+  if (newNameSeconds > 0 && accentedSeconds > 0)
+    std::printf("newName: %.0f ns per row; with accented capitals %.2f x that\n",
+                newNameSeconds * 1e9 / rows, accentedSeconds / newNameSeconds);
   return 0;
 }

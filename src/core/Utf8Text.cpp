@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quaverly {
 
@@ -91,24 +92,19 @@ size_t appendFittingColumns(std::string& out, std::string_view text, size_t room
   return used;
 }
 
-void toLowerCase(std::string& text, std::string& scratch) {
-  const auto firstWide = std::find_if(text.begin(), text.end(), [](char c) { return !isAscii(c); });
-  if (firstWide == text.end()) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return;
-  }
-  scratch.clear();
-  scratch.reserve(text.size() + 4);
-  for (size_t position = 0; position < text.size();) {
-    const char c = text[position];
-    if (isAscii(c)) {
-      scratch += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-      ++position;
-      continue;
-    }
+namespace {
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The lower case from `from` on, built in `scratch`: for the few letters whose lower
+// case takes another number of bytes (İ to i).
+void lowerCaseCopying(std::string& text, size_t from, std::string& scratch) {
+  scratch.assign(text, 0, from);
+  for (size_t position = from; position < text.size();) {
     const Utf8Step step = utf8StepAt(text, position);
-    const int32_t lower = step.codePoint < 0 ? -1 : utf8proc_tolower(step.codePoint);
+    const int32_t lower = step.codePoint < 0 ? step.codePoint : utf8proc_tolower(step.codePoint);
     if (lower == step.codePoint) {
       scratch.append(text, position, step.length);
     } else {
@@ -117,6 +113,28 @@ void toLowerCase(std::string& text, std::string& scratch) {
     position += step.length;
   }
   text.swap(scratch);
+}
+
+}  // namespace
+
+void toLowerCase(std::string& text, std::string& scratch) {
+  for (size_t position = 0; position < text.size();) {
+    char& c = text[position];
+    if (isAscii(c)) {
+      c = lowerAscii(c);
+      ++position;
+      continue;
+    }
+    const Utf8Step step = utf8StepAt(text, position);
+    const int32_t lower = step.codePoint < 0 ? step.codePoint : utf8proc_tolower(step.codePoint);
+    if (lower != step.codePoint) {
+      utf8proc_uint8_t bytes[4];
+      const auto length = static_cast<size_t>(utf8proc_encode_char(lower, bytes));
+      if (length != step.length) return lowerCaseCopying(text, position, scratch);
+      std::memcpy(text.data() + position, bytes, length);
+    }
+    position += step.length;
+  }
 }
 
 }  // namespace quaverly

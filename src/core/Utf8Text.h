@@ -34,9 +34,9 @@ size_t displayColumns(std::string_view text);
 // appended; `complete` tells whether all of `text` fitted.
 size_t appendFittingColumns(std::string& out, std::string_view text, size_t room, bool& complete);
 
-// The simple lower case of every letter that has one (É to é, not only A to Z). A text
-// of ASCII only is changed in place without any look-up; `scratch` holds the old text
-// after a change of another kind.
+// The simple lower case of every letter that has one (É to é, not only A to Z), in
+// place; ASCII needs no look-up. Only a lower case that takes another number of bytes
+// builds the text anew, in `scratch`, which then holds the old text.
 void toLowerCase(std::string& text, std::string& scratch);
 
 }  // namespace quaverly
