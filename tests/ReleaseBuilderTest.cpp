@@ -247,8 +247,8 @@ TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
   EXPECT_TRUE(statuses.empty());
 }
 
-// A folder or a link of that name keeps the run from starting; a folder that may not
-// be written ends it with the system's error before any MP3 is touched.
+// A folder or a link of that name, or a folder that may not be written, keeps the run
+// from starting: no MP3 is touched.
 TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
   struct Case {
     const char* what;
@@ -259,7 +259,7 @@ TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
       {"a folder named like the NFO file",
        [](const TempDir& music) { music.makeFolder("release.nfo"); }, 87},
       {"a read-only folder",
-       [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, EACCES},
+       [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, 87},
       {"a link to a full disk",
        [](const TempDir& music) { fs::create_symlink("/dev/full", music.native("release.nfo")); },
        87},

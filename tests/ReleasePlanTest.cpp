@@ -249,6 +249,16 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
       {"a new name with a control character",
        [](ReleasePlanTest& t) { t.project.tracks.cell(3, 2) = "new\x7F.mp3"; },
        {"2 nameInvalid"}},
+      {"a read-only folder",
+       [](ReleasePlanTest& t) { fs::permissions(t.music.path(), fs::perms(0555)); },
+       {"0 notWritable blocks"}},
+      {"a read-only folder where nothing is renamed",
+       [](ReleasePlanTest& t) {
+         t.project.naming.namePattern = "song%track%.mp3";
+         t.project.tracks.cell(1, 2) = "02";
+         fs::permissions(t.music.path(), fs::perms(0555));
+       },
+       {}},
       {"a missing folder",
        [](ReleasePlanTest& t) { t.project.sourceFolder = t.music.file("missing"); },
        {"0 folderMissing blocks"}},
@@ -261,6 +271,7 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::permissions(music.path(), fs::perms(0755));
     fs::remove_all(music.path());
     fs::create_directory(music.path());
     project = ReleaseProject();
@@ -277,6 +288,7 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
     EXPECT_EQ(snapshot(music.path()), before);  // planning writes nothing
     for (const NamingFinding& finding : plan.findings) EXPECT_FALSE(finding.message.empty());
   }
+  fs::permissions(music.path(), fs::perms(0755));
 }
 
 TEST_F(ReleasePlanTest, TheFindingsSayWhatHappens) {

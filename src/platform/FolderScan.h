@@ -38,6 +38,9 @@ public:
   FolderScan& operator=(const FolderScan&) = delete;
 
   bool exists() const { return fd_ >= 0; }
+  // Whether entries may be created, renamed and removed in it: the read-only rule of the
+  // platform layer (the owner may not write), then what the system allows this user.
+  bool writable() const;
   // Every entry but "." and "..", in no particular order, in one pass over the folder;
   // the kinds come from that pass wherever the file system gives them.
   std::vector<FolderEntry> entries() const;

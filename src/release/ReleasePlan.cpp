@@ -154,6 +154,7 @@ public:
     if (project_.createPlaylist) planPlaylist();
     checkOutputs();
     planFiles();
+    checkFolderWritable();
     std::stable_sort(plan_.findings.begin(), plan_.findings.end(),
                      [](const NamingFinding& a, const NamingFinding& b) {
                        return a.row != b.row ? a.row < b.row : a.kind < b.kind;
@@ -206,6 +207,16 @@ private:
       return;
     }
     plan_.playlistName = name;
+  }
+
+  // Renames and the NFO file and playlist change the folder itself: in a folder that
+  // may not be written the run would stop at its first rename, after the first tag.
+  void checkFolderWritable() {
+    if (!scan_.exists() || scan_.writable()) return;
+    if (plan_.renamedCount == 0 && plan_.nfoName.empty() && plan_.playlistName.empty()) return;
+    release(Kind::notWritable, true,
+            "The folder " + project_.sourceFolder +
+                " is read-only; no file can be renamed and no NFO file or playlist written.");
   }
 
   // The NFO file and the playlist replace only regular files that are no track.

@@ -40,6 +40,12 @@ FolderScan::~FolderScan() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool FolderScan::writable() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !(info.st_mode & S_IWUSR)) return false;
+  return ::faccessat(fd_, ".", W_OK, AT_EACCESS) == 0;
+}
+
 std::vector<FolderEntry> FolderScan::entries() const {
   std::vector<FolderEntry> found;
   if (fd_ < 0) return found;
