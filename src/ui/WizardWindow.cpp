@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
+#include "ui/AppIcon.h"
 #include "ui/Background.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
@@ -53,6 +54,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
       bindings_(std::make_unique<FieldBindings>(project)) {
   setObjectName("TForm1");
   setWindowTitle(".-. Quaverly 1.1 .-. by tallow_k .-.");
+  setWindowIcon(appIcon());
   setFont(dialogFont());
   setFixedSize(clientWidth, clientHeight);
 
