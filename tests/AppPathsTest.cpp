@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,38 +12,14 @@
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "project/SettingsStore.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
 namespace {
 
+using test::ScopedEnvironment;
 using test::TempDir;
-
-// Sets or clears environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-
-private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // A program in <root>/app/bin/ and a home folder <root>/home, with no XDG variables.
 class AppPathsTest : public ::testing::Test {

@@ -1,0 +1,163 @@
+// The program's command line, run as a user runs it: the real binary in a child
+// process, with an environment the test chooses.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+using test::TempDir;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// The variables every run keeps; no display unless a case adds one.
+std::vector<std::string> baseEnvironment(const TempDir& home) {
+  std::vector<std::string> env = {"HOME=" + home.path(), "PATH=/usr/bin:/bin",
+                                  "ASAN_OPTIONS=detect_leaks=0"};
+  return env;
+}
+
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env, int outFd, int errFd) {
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& program = QUAVERLY_PROGRAM) {
+  TempDir captures;
+  const int out = ::open(captures.native("out").c_str(), O_RDWR | O_CREAT, 0600);
+  const int err = ::open(captures.native("err").c_str(), O_RDWR | O_CREAT, 0600);
+  const pid_t pid = spawn(program, args, env, out, err);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Outcome result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ::lseek(out, 0, SEEK_SET);
+  ::lseek(err, 0, SEEK_SET);
+  result.out = readAll(out);
+  result.err = readAll(err);
+  ::close(out);
+  ::close(err);
+  return result;
+}
+
+TEST(CommandLineTest, HelpAndVersionNeedNoDisplay) {
+  TempDir home;
+  const Outcome version = run({"--version"}, baseEnvironment(home));
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quaverly " QUAVERLY_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome help = run({option}, baseEnvironment(home));
+    EXPECT_EQ(help.exitCode, 0) << option;
+    EXPECT_EQ(help.out.rfind("Usage: quaverly [FOLDER]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
+}
+
+TEST(CommandLineTest, AWrongCommandLineGivesTheUsageAndExitCodeTwo) {
+  TempDir home;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"}, {"-x"}, {"/music/a", "/music/b"}, {"--", "/music/a", "/music/b"}};
+  for (const auto& args : cases) {
+    const Outcome wrong = run(args, baseEnvironment(home));
+    EXPECT_EQ(wrong.exitCode, 2) << args[0];
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err.rfind("quaverly: ", 0), 0u) << wrong.err;
+    EXPECT_NE(wrong.err.find("Usage: quaverly [FOLDER]"), std::string::npos) << wrong.err;
+  }
+  EXPECT_NE(run({"--bogus"}, baseEnvironment(home)).err.find("unknown option --bogus"),
+            std::string::npos);
+}
+
+TEST(CommandLineTest, WithoutADisplayAPlainStartSaysSoAndExitsOne) {
+  TempDir home;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"/no/such/folder"}, {"--", "-folder"}}) {
+    std::vector<std::string> env = baseEnvironment(home);
+    env.push_back("DISPLAY=");  // set but empty is no display either
+    const Outcome start = run(args, env);
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_EQ(start.out, "");
+    EXPECT_EQ(start.err, "no display: set DISPLAY or run under xvfb-run\n");
+  }
+}
+
+// A program directory that may not be written, as after installing into a root-owned
+// prefix: the settings go to $XDG_CONFIG_HOME/quaverly/, and the FOLDER argument is
+// stored there as if typed.
+TEST(CommandLineTest, AReadOnlyProgramDirectoryKeepsTheSettingsInTheConfigFolder) {
+  TempDir root, home;
+  root.makeFolder("bin");
+  const std::string program = root.native("bin/quaverly");
+  std::filesystem::copy_file(QUAVERLY_PROGRAM, program);
+  ASSERT_EQ(::chmod(root.native("bin").c_str(), 0555), 0);
+  std::vector<std::string> env = baseEnvironment(home);
+  env.push_back("XDG_CONFIG_HOME=" + root.native("config"));
+
+  const Outcome help = run({"--help"}, env, program);
+  EXPECT_NE(help.out.find("Settings: " + root.native("config/quaverly/quaverly.ini")),
+            std::string::npos)
+      << help.out;
+
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  const pid_t pid = spawn(program, {"/srv/music/new release"}, env, devNull, devNull);
+  ::close(devNull);
+  const std::string ini = root.native("config/quaverly/quaverly.ini");
+  std::string contents;
+  // The window starts and stays open; the setting is there once it has started.
+  for (int i = 0; i < 600 && contents.find("edit1=") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (const int fd = ::open(ini.c_str(), O_RDONLY); fd >= 0) {
+      contents = readAll(fd);
+      ::close(fd);
+    }
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  ::chmod(root.native("bin").c_str(), 0755);
+  EXPECT_EQ(contents, "[options]\r\nedit1=/srv/music/new release\r\n");
+  EXPECT_FALSE(root.exists("bin/quaverly.ini"));
+}
+
+}  // namespace
+}  // namespace quaverly
