@@ -244,7 +244,11 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
        },
        {}},
       {"a character that ID3v1 cannot hold",
-       [](ReleasePlanTest& t) { t.project.tracks.cell(2, 1) = "\xC5\x81\xC3\xB3" "d\xC5\xBA"; },
+       [](ReleasePlanTest& t) {
+         t.project.tracks.cell(2, 1) =
+             "\xC5\x81\xC3\xB3"
+             "d\xC5\xBA";
+       },
        {"1 tagTextChanged"}},
       {"a new name with a control character",
        [](ReleasePlanTest& t) { t.project.tracks.cell(3, 2) = "new\x7F.mp3"; },
@@ -323,9 +327,11 @@ TEST_F(ReleasePlanTest, TagTextIsCutInLatin1Characters) {
   std::string accented;
   for (int i = 0; i < 31; ++i) accented += "\xC3\xA9";
   addTagged("a.mp3", "a.mp3");
-  project.tracks.cell(2, 1) = accented;                                  // 31 letters
-  project.tracks.cell(4, 1) = std::string(29, 'r') + "e\xCC\x81" "x";   // accent at the cut
-  project.id3Comment = "\xE6\x97\xA5\xE6\x9C\xAC";                     // 日本
+  project.tracks.cell(2, 1) = accented;  // 31 letters
+  project.tracks.cell(4, 1) = std::string(29, 'r') +
+                              "e\xCC\x81"
+                              "x";                  // accent at the cut
+  project.id3Comment = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
   project.id3Year = "2026";
   const ReleasePlan plan = planRelease(project);
   ASSERT_EQ(plan.files.size(), 1u);
@@ -336,7 +342,8 @@ TEST_F(ReleasePlanTest, TagTextIsCutInLatin1Characters) {
   EXPECT_TRUE(file.cuts.artist && file.cuts.album && !file.cuts.comment && !file.cuts.title);
   EXPECT_TRUE(file.textChanged.comment && !file.textChanged.artist && !file.textChanged.album);
   ASSERT_EQ(summary(plan), (std::vector<std::string>{"1 tagValueCut", "1 tagTextChanged"}));
-  EXPECT_EQ(plan.findings[0].message, "The tag would cut the artist and the remix to 30 characters.");
+  EXPECT_EQ(plan.findings[0].message,
+            "The tag would cut the artist and the remix to 30 characters.");
   EXPECT_EQ(plan.findings[1].message,
             "The ID3v1 tag cannot hold every character of the comment; those are written "
             "without their accents or as \"?\".");
@@ -498,6 +505,31 @@ TEST_F(ReleasePlanTest, WithTheTagsOffFilesAreRenamedAndEveryByteKept) {
   EXPECT_EQ(snapshot(music.path()),
             (std::map<std::string, std::string>{
                 {"x.mp3", taggedFile("a.mp3")}, {"y.mp3", audioOf("b.mp3")}, {"z.mp3", "tiny"}}));
+}
+
+// Stop ends the run after the current file; the playlist lists every file under the
+// name it has then.
+TEST_F(ReleasePlanTest, AStoppedRunEndsAfterTheCurrentFile) {
+  project.createPlaylist = true;
+  for (const char* name : {"a", "b", "c", "d"})
+    addTagged(std::string(name) + ".mp3", std::string(name) + "-new.mp3");
+  std::vector<std::pair<int, int>> calls;
+  project.onProgress = [&](int done, int total) {
+    calls.emplace_back(done, total);
+    return done < 2;
+  };
+
+  makeRelease(project);
+
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
+  EXPECT_EQ(project.statusText, "Stopped.");
+  const std::string tag = test::id3Block("a-new.mp3", "Artist", "", "1998", "", 17);
+  const auto after = snapshot(music.path());
+  EXPECT_EQ(after.at("a-new.mp3"), audioOf("a.mp3") + tag);
+  EXPECT_EQ(after.at("c.mp3"), taggedFile("c.mp3"));
+  EXPECT_EQ(after.at("d.mp3"), taggedFile("d.mp3"));
+  EXPECT_EQ(after.at("!.m3u"), "a-new.mp3\r\nb-new.mp3\r\nc.mp3\r\nd.mp3\r\n");
+  EXPECT_EQ(after.size(), 5u);
 }
 
 // What the plan cannot foresee stops the run there, naming the file and the step; what
