@@ -1,16 +1,22 @@
 #include "ui/NfoColumns.h"
 
-#include <algorithm>
+#include <string>
+
+#include "core/Utf8Text.h"
 
 namespace quaverly {
 
-// The renderer pads by bytes today: one byte, one column.
 size_t nfoColumns(std::string_view line) {
-  return line.size();
+  return displayColumns(line);
 }
 
 size_t nfoColumnStart(std::string_view line, size_t column) {
-  return std::min(column, line.size());
+  // The characters that fit before the column, as the renderer's cut takes them: a
+  // wide character that would stand across the column begins the part after it.
+  std::string before;
+  bool complete = true;
+  appendFittingColumns(before, line, column, complete);
+  return before.size();
 }
 
 }  // namespace quaverly

@@ -129,6 +129,20 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
   expectNothingWritten();
 }
 
+// Columns are counted as the renderer pads: a wide character takes two, a combining
+// mark none; the mark of a line past the frame begins at the first character outside it.
+TEST_F(NfoPreviewTest, LinesPastTheFrameAreCountedInDisplayColumns) {
+  program.write("box.qvt",
+                "%NFOSTART%\r\n+----+\r\n|e\xcc\x81t\xc3\xa9 |\r\n|\xe6\x97\xa5\xe6\x9c\xac|\r\n"
+                "|\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e|\r\n");
+  openPreview();
+  EXPECT_EQ(status(),
+            "Widest line: 8 columns (line 4). 1 line is wider than the frame of 6 columns.");
+  const auto marks = find<QPlainTextEdit>("mNfoPreview")->extraSelections();
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_EQ(marks.front().cursor.selectedText(), QString::fromUtf8("\xe8\xaa\x9e|"));
+}
+
 // The template is read again at every refresh; a change on disk shows by itself.
 TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
   openPreview();
