@@ -1,11 +1,13 @@
 #pragma once
 // Stands in for the user's desktop during a test: the program lives in a temporary
-// folder (its settings, templates and scratch file go there), and every message box
+// folder (its settings, templates and scratch file go there), the user's own folders
+// ($XDG_CONFIG_HOME, $XDG_DATA_HOME) are empty temporary ones, and every message box
 // is recorded and answered, questions with `answer`, everything else with OK.
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace quaverly::test {
@@ -19,6 +21,8 @@ class FakeDesktop {
 public:
   FakeDesktop() {
     platform::SetProgramPathForTesting(program.file("quaverly"));
+    environment.set("XDG_CONFIG_HOME", userFolders.native("config"));
+    environment.set("XDG_DATA_HOME", userFolders.native("data"));
     platform::SetMessageBoxHandler(
         [this](const std::string& text, const std::string& caption, unsigned flags) {
           boxes.push_back({text, caption, flags});
@@ -33,6 +37,8 @@ public:
   FakeDesktop& operator=(const FakeDesktop&) = delete;
 
   TempDir program;
+  TempDir userFolders;
+  ScopedEnvironment environment;
   std::vector<ShownBox> boxes;
   int answer = platform::IDYES;
 };
