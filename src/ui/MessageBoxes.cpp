@@ -53,7 +53,12 @@ int showMessageBox(const std::string& text, const std::string& caption, unsigned
   box.setTextFormat(Qt::PlainText);
   // A Yes/No question has no Cancel: closing it by Escape or the frame means No.
   if ((flags & buttonMask) == platform::MB_YESNO) box.setEscapeButton(QMessageBox::No);
-  return answerFor(box.exec());
+  const int answer = answerFor(box.exec());
+  // The action that asked goes on at once, maybe for a long while (Make Release): the
+  // place where the box stood is painted again before it does.
+  box.hide();
+  if (QWidget* owner = box.parentWidget()) owner->window()->repaint();
+  return answer;
 }
 
 }  // namespace

@@ -17,12 +17,16 @@
 #include "ui/PageLayout.h"
 #include "ui/TypingLimit.h"
 #include "ui/UiText.h"
+#include "ui/WindowPalette.h"
 
 namespace quaverly {
 
 namespace {
 
-constexpr int notesLeft = 232, notesTop = 58;
+// The release name, up to 70 characters, has a row of its own across the dialog;
+// everything else stands below it.
+constexpr int nameRow = 8, belowName = 29;
+constexpr int notesLeft = 232, notesTop = 58 + belowName, notesRight = notesLeft + 561;
 
 // The picture behind the dialog's controls, as behind the wizard's pages.
 class DialogBackdrop : public QWidget {
@@ -43,7 +47,8 @@ NfoDetailsDialog::NfoDetailsDialog(NfoDetails& details, QWidget* parent)
   setObjectName("TForm2");
   setWindowTitle("NFO Extensions");
   setFont(dialogFont());
-  setFixedSize(805, 284);
+  setFixedSize(805, 284 + belowName);
+  setPalette(windowPalette());
   setModal(true);
   placeControls();
   bindFields();
@@ -61,24 +66,28 @@ void NfoDetailsDialog::placeControls() {
     int limit;
   };
   const Row rows[] = {
-      {"eReleaseName", "Releasename:", &NfoDetails::releaseName, 70},
-      {"eSupplier", "Supplier:", &NfoDetails::supplier, 14},
-      {"eRipper", "Ripper:", &NfoDetails::ripper, 14},
-      {"ePackager", "Packager:", &NfoDetails::packager, 14},
-      {"eGenre", "Genre:", &NfoDetails::genre, 11},
-      {"eReleaseDate", "Release Date:", &NfoDetails::releaseDate, 11},
-      {"eFormat", "Format:", &NfoDetails::format, 11},
+      {"eReleaseName", "&Releasename:", &NfoDetails::releaseName, 70},
+      {"eSupplier", "&Supplier:", &NfoDetails::supplier, 14},
+      {"eRipper", "R&ipper:", &NfoDetails::ripper, 14},
+      {"ePackager", "&Packager:", &NfoDetails::packager, 14},
+      {"eGenre", "&Genre:", &NfoDetails::genre, 11},
+      {"eReleaseDate", "Release &Date:", &NfoDetails::releaseDate, 11},
+      {"eFormat", "&Format:", &NfoDetails::format, 11},
   };
-  int y = 24;
+  int y = 24 + belowName;
   for (const Row& row : rows) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(row.name);
-    edit->setGeometry(90, y, 121, editHeight);
+    const bool wide = row.value == &NfoDetails::releaseName;
+    if (wide)
+      edit->setGeometry(90, nameRow, notesRight - 90, editHeight);
+    else
+      edit->setGeometry(90, y, 121, editHeight);
     auto* limit = new TypingLimit(row.limit, edit);
     edit->setValidator(limit);
     labelBefore(edit, row.caption);
     fields_.push_back({edit, limit, &(details_.*row.value)});
-    y += 27;
+    if (!wide) y += 27;
   }
 
   ok_ = new QPushButton("&OK", this);
@@ -89,7 +98,7 @@ void NfoDetailsDialog::placeControls() {
   ok_->setDefault(false);
   connect(ok_, &QPushButton::clicked, this, &QWidget::hide);
 
-  placeLabel(this, "Release Notes:", notesLeft, 8, headingFont());
+  auto* notesLabel = placeLabel(this, "Release &Notes:", notesLeft, 8 + belowName, headingFont());
 
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName("mNotes");
@@ -99,6 +108,7 @@ void NfoDetailsDialog::placeControls() {
   notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   notes_->setTabChangesFocus(true);
   notes_->setGeometry(notesLeft, notesTop, 561, 195);
+  nameBy(notesLabel, notes_);
 
   ruler_ = makeNfoRuler(this);
   ruler_->setObjectName("lRuler");

@@ -19,8 +19,27 @@ QLabel* labelBefore(QWidget* control, const QString& text) {
   const QRect at = control->geometry();
   label->setGeometry(at.left() - gap - label->width(), at.top(), label->width(), at.height());
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setBuddy(control);
+  nameBy(label, control);
   return label;
+}
+
+QString spokenText(QString caption) {
+  QString spoken;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      spoken += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      spoken += '&';  // "&&" stands for one "&"
+      ++i;
+    }
+  }
+  if (spoken.endsWith(':')) spoken.chop(1);
+  return spoken.trimmed();
+}
+
+void nameBy(QLabel* label, QWidget* control) {
+  label->setBuddy(control);
+  control->setAccessibleName(spokenText(label->text()));
 }
 
 void paintGreen(QWidget* control) {

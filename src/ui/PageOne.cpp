@@ -4,15 +4,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
+#include "core/TextUtil.h"
 #include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
 #include "ui/TemplateList.h"
+#include "ui/PresetBox.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -27,11 +33,8 @@ QLineEdit* makeEdit(QWidget* page, const char* name, int x, int y, int width) {
 }
 
 QComboBox* makeCombo(QWidget* page, const char* name, int x, int y, int width) {
-  auto* box = new QComboBox(page);
+  auto* box = new PresetBox(page);
   box->setObjectName(name);
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  box->setCompleter(nullptr);  // the typed text is the value; no completion behind it
   box->setGeometry(x, y, width, editHeight);
   return box;
 }
@@ -68,6 +71,7 @@ PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
   bindings.bindText(groupId_, project.naming.groupId, Setting::groupId);
   bindings.bindText(id3Year_, project.id3Year, Setting::id3Year);
   bindings.bindText(id3Comment_, project.id3Comment, Setting::id3Comment);
+  connect(browse_, &QPushButton::clicked, this, [this] { guarded([&] { browse(); }); });
 }
 
 void PageOne::placeControls() {
@@ -75,14 +79,19 @@ void PageOne::placeControls() {
   placeLabel(this, "Welcome to Quaverly. This wizard will help you creating your mp3-releases. ",
              16, 12, titleFont());
 
-  placeLabel(this, "Where are the MP3 files located?", 16, 42, heading);
+  auto* where = placeLabel(this, "&Where are the MP3 files located?", 16, 42, heading);
   folder_ = makeEdit(this, "Edit1", 24, 58, 338);
+  nameBy(where, folder_);
+  browse_ = new QPushButton("Brow&se...", this);
+  browse_->setObjectName("btnBrowse");
+  browse_->setGeometry(368, 57, 75, 23);
+  browse_->setAutoDefault(false);
   placeLabel(this, "This folder must contain all the mp3 files that you want to release.", 24, 83,
              dialogFont());
 
   placeLabel(this, "What should the quaverly do for you?", 16, 108, heading);
-  renameFiles_ = makeSwitch(this, "jj", "Rename files", 24, 126);
-  writeId3_ = makeSwitch(this, "cID3", "Write ID3 tags", 24, 147);
+  renameFiles_ = makeSwitch(this, "jj", "&Rename files", 24, 126);
+  writeId3_ = makeSwitch(this, "cID3", "Write &ID3 tags", 24, 147);
   // Beside Write ID3 tags, whose run they change.
   writeId3v2_ = makeSwitch(this, "cID3v2", "Update ID3v&2 tags too", 176, 147);
   writeId3v2_->setAccessibleName("Update ID3v2 tags too");
@@ -96,12 +105,12 @@ void PageOne::placeControls() {
       "Files without any tag get an ID3v1 tag (and an ID3v2 tag with the "
       "box on the left); otherwise they are left as they are.");
   tagUntagged_->resize(166, tagUntagged_->height());
-  createPlaylist_ = makeSwitch(this, "cM3U", "Create M3U Playlist", 24, 168);
+  createPlaylist_ = makeSwitch(this, "cM3U", "Create &M3U Playlist", 24, 168);
   playlistName_ = makeEdit(this, "eM3U", 266, 166, 150);
-  labelBefore(playlistName_, "m3u-filename:");
-  writeNfo_ = makeSwitch(this, "cNFO", "Write NFO file", 24, 189);
+  labelBefore(playlistName_, "m3u-fi&lename:");
+  writeNfo_ = makeSwitch(this, "cNFO", "Write N&FO file", 24, 189);
   templateName_ = makeCombo(this, "eNfo", 266, 210, 150);
-  labelBefore(templateName_, "Special formatted source nfo:");
+  labelBefore(templateName_, "Special formatted so&urce nfo:");
 
   placeLabel(this, "Default Release Information", 16, 242, heading);
   placeLabel(this,
@@ -109,16 +118,16 @@ void PageOne::placeControls() {
              "filenames.",
              24, 258, dialogFont());
   defaultArtist_ = makeEdit(this, "Edit2", 112, 276, 270);
-  labelBefore(defaultArtist_, "Default Artist:");
+  labelBefore(defaultArtist_, "Default Ar&tist:");
   defaultTitle_ = makeEdit(this, "Edit3", 112, 299, 270);
-  labelBefore(defaultTitle_, "Default Title:");
+  labelBefore(defaultTitle_, "Default Titl&e:");
   groupId_ = makeCombo(this, "Edit4", 112, 322, 75);
   groupId_->addItems({"kv98", "wrx", "wrxtop", "zq", "zqtop", "ober"});
-  labelBefore(groupId_, "Group-ID:");
+  labelBefore(groupId_, "&Group-ID:");
   id3Year_ = makeEdit(this, "eYear", 322, 322, 60);
-  labelBefore(id3Year_, "ID3 Year:");
+  labelBefore(id3Year_, "ID3 &Year:");
   id3Comment_ = makeEdit(this, "eComment", 112, 343, 270);
-  labelBefore(id3Comment_, "ID3 Comment:");
+  labelBefore(id3Comment_, "ID3 C&omment:");
 }
 
 bool PageOne::eventFilter(QObject* watched, QEvent* event) {
@@ -134,9 +143,31 @@ void PageOne::showTemplateTips() {
 }
 
 std::vector<QWidget*> PageOne::tabOrder() const {
-  return {defaultArtist_,  defaultTitle_, groupId_,     folder_,      renameFiles_,
-          writeId3_,       writeId3v2_,   tagUntagged_, writeNfo_,    id3Comment_,
-          createPlaylist_, playlistName_, id3Year_,     templateName_};
+  // As the page reads: down the left column, each box before the one to its right.
+  return {folder_,         browse_,       renameFiles_,  writeId3_,      writeId3v2_,
+          tagUntagged_,    createPlaylist_, playlistName_, writeNfo_,   templateName_,
+          defaultArtist_,  defaultTitle_, groupId_,      id3Year_,       id3Comment_};
+}
+
+void PageOne::setFolder(const QString& folder) {
+  folder_->setText(folder);  // the box's change stores the field, as typing does
+}
+
+void PageOne::browse() {
+  // The picker starts at the folder typed, or at the nearest part of it that exists.
+  QString start = toQt(RemoveTrailingBackslash(fromQt(folder_->text())));
+  start.replace('\\', '/');
+  while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+    const QString parent = QFileInfo(start).path();
+    start = parent == start ? QString() : parent;
+  }
+  if (start.isEmpty() || start == ".") start = QDir::homePath();
+  QFileDialog dialog(this, "Where are the MP3 files located?", start);
+  dialog.setObjectName("folderDialog");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  setFolder(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 bool PageOne::writeNfoChecked() const {

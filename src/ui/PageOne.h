@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace quaverly {
 
@@ -22,6 +23,9 @@ public:
           QWidget* parent);
 
   bool writeNfoChecked() const;
+  // Puts `folder` into the folder box as if it had been typed there.
+  void setFolder(const QString& folder);
+  QLineEdit* folderBox() const { return folder_; }
   // Makes `names` the items of the template box; its text stays as it was.
   void setTemplateItems(const QStringList& names);
 
@@ -36,10 +40,12 @@ private:
   void showTemplateTips();
 
   const ReleaseProject& project_;
+  void browse();
 
   QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
   QCheckBox *renameFiles_, *writeId3_, *writeId3v2_, *tagUntagged_, *createPlaylist_, *writeNfo_;
   QComboBox *templateName_, *groupId_;
+  QPushButton* browse_;
 };
 
 }  // namespace quaverly

@@ -2,20 +2,26 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
-#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
+#include "naming/TrackTable.h"
+#include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
+#include "ui/PresetBox.h"
 #include "ui/PreviewFindings.h"
+#include "ui/PreviewList.h"
+#include "ui/RunLock.h"
 #include "ui/TrackGrid.h"
 #include "ui/UiText.h"
 
@@ -27,6 +33,11 @@ constexpr int pageWidth = 707;
 // A run over thousands of files changes the status for every file; painting each
 // change would cost more than the work, while a person cannot read faster than this.
 constexpr qint64 statusRepaintInterval = 15;
+// Between files the window handles its events at most this often: often enough that
+// it paints and answers Stop at once, seldom enough that it costs the run nothing.
+constexpr qint64 runEventInterval = 30;
+// The preview follows typing once it pauses this long.
+constexpr int previewPause = 250;
 
 QPushButton* makeButton(QWidget* page, const char* name, const QString& caption, QRect at) {
   auto* button = new QPushButton(caption, page);
@@ -42,6 +53,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
                      QWidget* parent)
     : PictureBackdrop(parent), project_(project), grid_(grid) {
   placeControls();
+  placeRunControls();
 
   NamingOptions& naming = project.naming;
   bindings.bindText(namePattern_, naming.namePattern, Setting::namePattern);
@@ -52,20 +64,35 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   bindings.bindSwitch(switches_[4], naming.lowerCase, Setting::lowerCase);
   bindings.bindSwitch(switches_[5], naming.tidyExtension, Setting::tidyExtension);
 
-  connect(preview_, &QPushButton::clicked, this, [this] {
+  previewTimer_ = new QTimer(this);
+  previewTimer_->setObjectName("previewRefresh");
+  previewTimer_->setSingleShot(true);
+  previewTimer_->setInterval(previewPause);
+  connect(previewTimer_, &QTimer::timeout, this, [this] {
     guarded([&] { showPreview(previewRelease(project_)); });
+  });
+  connect(namePattern_, &QComboBox::editTextChanged, this, &PageThree::previewSoon);
+  for (QCheckBox* box : switches_) connect(box, &QCheckBox::toggled, this, &PageThree::previewSoon);
+
+  connect(preview_, &QPushButton::clicked, this, [this] {
+    guarded([&] {
+      previewTimer_->stop();
+      showPreview(previewRelease(project_));
+    });
   });
   connect(configureNfo_, &QPushButton::clicked, this,
           [configureNfo = std::move(configureNfo)] { guarded(configureNfo); });
   connect(previewNfo_, &QPushButton::clicked, this,
           [previewNfo = std::move(previewNfo)] { guarded(previewNfo); });
-  connect(makeRelease_, &QPushButton::clicked, this,
-          [this] { guarded([&] { makeRelease(project_); }); });
+  connect(makeRelease_, &QPushButton::clicked, this, [this] { runMakeRelease(); });
+  // A second press, or one that arrives after the run, asks for nothing new.
+  connect(stop_, &QPushButton::clicked, this, [this] { stopAsked_ = running_; });
   project_.onStatusChanged = [this] { showStatus(); };
 }
 
 PageThree::~PageThree() {
   project_.onStatusChanged = nullptr;
+  project_.onProgress = nullptr;
 }
 
 void PageThree::placeControls() {
@@ -75,14 +102,11 @@ void PageThree::placeControls() {
   auto* strip = new QFrame(this);
   strip->setFrameStyle(QFrame::Box | QFrame::Sunken);
   strip->setGeometry(16, 32, 675, 35);
-  namePattern_ = new QComboBox(strip);
+  namePattern_ = new PresetBox(strip);
   namePattern_->setObjectName("Edit5");
-  namePattern_->setEditable(true);
-  namePattern_->setInsertPolicy(QComboBox::NoInsert);
-  namePattern_->setCompleter(nullptr);
   for (const char* preset : namePatternPresets) namePattern_->addItem(preset);
   namePattern_->setGeometry(150, 7, 500, editHeight);
-  labelBefore(namePattern_, "File-Format:");
+  labelBefore(namePattern_, "&File-Format:");
 
   auto* panel = new QFrame(this);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -94,13 +118,14 @@ void PageThree::placeControls() {
     const char* caption;
     int x, y;
   };
+  // Six captions alike but for their quotes: each access key is a letter of its own.
   const Switch layout[] = {
-      {3, "c3", "Change \"__\" to \"_\"", 40, 8},
-      {1, "c1", "Change \"___\" to \"__\"", 268, 8},
-      {2, "c2", "Change \"()\" to \"\"", 496, 8},
-      {0, "c0", "Change \" \" to \"_\"", 40, 28},
-      {4, "c4", "\"uppercase to lowercase\"", 268, 28},
-      {5, "c5", "Change \"_.mp3\" to \".mp3\"", 496, 28},
+      {3, "c3", "C&hange \"__\" to \"_\"", 40, 8},
+      {1, "c1", "Chan&ge \"___\" to \"__\"", 268, 8},
+      {2, "c2", "Change \"()\" &to \"\"", 496, 8},
+      {0, "c0", "Chang&e \" \" to \"_\"", 40, 28},
+      {4, "c4", "\"&uppercase to lowercase\"", 268, 28},
+      {5, "c5", "Change \"_.&mp3\" to \".mp3\"", 496, 28},
   };
   for (const Switch& s : layout) {
     auto* box = new QCheckBox(s.caption, panel);
@@ -111,28 +136,30 @@ void PageThree::placeControls() {
 
   constexpr int column = (pageWidth - 446) / 2;
   preview_ = makeButton(this, "btnPreview", "&Preview Filenames", QRect(column, 132, 150, 25));
-  configureNfo_ = makeButton(this, "b1", "Configure &NFO File", QRect(column + 156, 132, 150, 25));
+  // Alt+N stays with Next, which the bottom row shows on every page.
+  configureNfo_ = makeButton(this, "b1", "Configure NF&O File", QRect(column + 156, 132, 150, 25));
   previewNfo_ = makeButton(this, "btnPreviewNfo", "Pre&view NFO", QRect(column + 312, 132, 134, 25));
   previewNfo_->setAccessibleName("Preview NFO");
 
-  previewList_ = new QListWidget(this);
-  previewList_->setObjectName("lf");
+  previewList_ = new PreviewList(this);
   previewList_->setGeometry(column, 161, 446, 118);
-  previewList_->setUniformItemSizes(true);
-  previewList_->setIconSize(QSize(12, 12));  // a warning mark must not make its line taller
+  previewList_->setAccessibleName("Preview");
+  previewList_->setAccessibleDescription(
+      "Each file's old name, an arrow and the new name that Make Release gives it");
 
   findingsSummary_ = new QLabel(this);
   findingsSummary_->setObjectName("lFindings");
   findingsSummary_->setGeometry(column, 280, 446, 15);
+  findingsSummary_->setAccessibleName("Preview findings");
   QPalette warning = findingsSummary_->palette();
   warning.setColor(QPalette::WindowText, QColor(176, 72, 0));
   findingsSummary_->setPalette(warning);
 
-  auto* ready = placeLabel(this,
-                           "If you are ready then, press \"Make Release\" to proceed and "
-                           "finish!",
-                           0, 298, dialogFont());
-  ready->move((pageWidth - ready->width()) / 2, 298);
+  ready_ = placeLabel(this,
+                      "If you are ready then, press \"Make Release\" to proceed and "
+                      "finish!",
+                      0, 298, dialogFont());
+  ready_->move((pageWidth - ready_->width()) / 2, 298);
   makeRelease_ = makeButton(this, "btnMakeRelease", "Make &Release",
                             QRect((pageWidth - 140) / 2, 314, 140, 25));
   makeRelease_->setFont(headingFont());
@@ -142,11 +169,29 @@ void PageThree::placeControls() {
   status_->setGeometry(column, 343, 445, 16);
   status_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   status_->setTextFormat(Qt::PlainText);  // a file name is never markup
+  status_->setAccessibleName("Status");
+  status_->setAccessibleDescription("What Make Release is doing, or how it ended");
+}
+
+void PageThree::placeRunControls() {
+  constexpr int column = (pageWidth - 446) / 2;
+  // In the place of the line that invites to Make Release, while the run goes on.
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("progress");
+  progress_->setGeometry(column, 296, 446, 16);
+  progress_->setTextVisible(true);
+  progress_->setFormat("%v of %m files");
+  progress_->setAccessibleName("Files done");
+  progress_->hide();
+  stop_ = makeButton(this, "btnStop", "&Stop", QRect((pageWidth + 140) / 2 + 8, 314, 75, 25));
+  stop_->setAccessibleDescription("Ends Make Release after the file it is working on");
+  stop_->hide();
 }
 
 std::vector<QWidget*> PageThree::tabOrder() const {
-  return {namePattern_, switches_[1], switches_[2], switches_[3], switches_[0], switches_[4],
-          switches_[5], preview_,     makeRelease_, previewList_, configureNfo_, previewNfo_};
+  return {namePattern_,  switches_[3], switches_[1], switches_[2], switches_[0],
+          switches_[4],  switches_[5], preview_,     configureNfo_, previewNfo_,
+          previewList_,  makeRelease_, stop_};
 }
 
 void PageThree::setConfigureNfoVisible(bool visible) {
@@ -154,28 +199,85 @@ void PageThree::setConfigureNfoVisible(bool visible) {
   previewNfo_->setVisible(visible);
 }
 
-void PageThree::showPreview(const ReleasePlan& plan) {
-  previewList_->setUpdatesEnabled(false);
+void PageThree::previewSoon() {
+  if (!running_) previewTimer_->start();  // a new change restarts the pause
+}
+
+void PageThree::clearPreview() {
+  previewTimer_->stop();
+  project_.previewLines.clear();
   previewList_->clear();
-  QStringList lines;
-  lines.reserve(static_cast<qsizetype>(project_.previewLines.size()));
-  for (const std::string& line : project_.previewLines) lines << toQt(line);
-  previewList_->addItems(lines);
+  findingsSummary_->clear();
+  findingsSummary_->setToolTip(QString());
+  grid_.markCutTags(ReleasePlan());
+}
+
+void PageThree::showPreview(const ReleasePlan& plan) {
+  previewList_->showLines(project_.previewLines);
   // The list keeps exactly the preview lines; what the plan does otherwise is shown
   // beside them.
   markPreviewEntries(previewList_, plan);
   findingsSummary_->setText(findingsSummary(plan));
   findingsSummary_->setToolTip(findingsDetails(plan));
   grid_.markCutTags(plan);
-  previewList_->setUpdatesEnabled(true);
 }
 
 void PageThree::showStatus() {
+  if (inMakeRelease_ && !running_) showRunning();
   status_->setText(toQt(project_.statusText));
   if (sinceStatusRepaint_.isValid() && sinceStatusRepaint_.elapsed() < statusRepaintInterval)
     return;
   status_->repaint();
   sinceStatusRepaint_.start();
+}
+
+void PageThree::runMakeRelease() {
+  previewTimer_->stop();
+  inMakeRelease_ = true;
+  project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
+  guarded([&] { makeRelease(project_); });
+  const bool ran = running_;
+  endRun();
+  // The rows now name files that have been renamed: their old preview is history.
+  if (ran) clearPreview();
+}
+
+// The run has begun (the question, if any, has been answered): from here on the
+// window shows how far it is and answers Stop, and nothing else can be changed.
+void PageThree::showRunning() {
+  running_ = true;
+  stopAsked_ = false;
+  lock_ = std::make_unique<RunLock>(window(), std::initializer_list<QWidget*>{stop_, progress_});
+  progress_->setRange(0, std::max(1, project_.tracks.count()));
+  progress_->setValue(0);
+  ready_->hide();
+  progress_->show();
+  stop_->show();
+  stop_->setFocus();
+  window()->repaint();  // also where the question box stood
+  QCoreApplication::processEvents();
+  sinceEvents_.start();
+}
+
+bool PageThree::showProgress(int done, int total) {
+  if (!running_) showRunning();
+  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total) {
+    progress_->setMaximum(total);
+    progress_->setValue(done);
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+  }
+  return !stopAsked_;
+}
+
+void PageThree::endRun() {
+  project_.onProgress = nullptr;
+  lock_.reset();
+  progress_->hide();
+  stop_->hide();
+  ready_->show();
+  if (running_) makeRelease_->setFocus();
+  running_ = inMakeRelease_ = stopAsked_ = false;
 }
 
 }  // namespace quaverly

@@ -1,6 +1,8 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ui/Background.h"
@@ -8,18 +10,20 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace quaverly {
 
 class FieldBindings;
 struct ReleasePlan;
+class PreviewList;
 struct ReleaseProject;
+class RunLock;
 class TrackGrid;
 
 // Page 3: the file-name pattern and clean-up switches, the preview, the NFO details
-// and Make Release with its status line.
+// and Make Release with its progress, Stop and status line.
 class PageThree : public PictureBackdrop {
 public:
   // `grid` is page 2's track grid, which shows the cells that the tag would cut.
@@ -31,19 +35,36 @@ public:
   void setConfigureNfoVisible(bool visible);
   std::vector<QWidget*> tabOrder() const;
 
+  // The preview follows the fields that make the new names: a change asks for a fresh
+  // preview, made once the changes have paused.
+  void previewSoon();
+  // The preview of another folder's rows means nothing: the list and its marks go.
+  void clearPreview();
+  // Make Release is running (and the window handles events between its files).
+  bool running() const { return running_; }
+
 private:
   void placeControls();
+  void placeRunControls();
   void showPreview(const ReleasePlan& plan);
   void showStatus();
+  void runMakeRelease();
+  void showRunning();
+  bool showProgress(int done, int total);
+  void endRun();
 
   ReleaseProject& project_;
   TrackGrid& grid_;
   QComboBox* namePattern_;
   QCheckBox* switches_[6];  // c0 to c5
-  QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_;
-  QListWidget* previewList_;
-  QLabel *findingsSummary_, *status_;
-  QElapsedTimer sinceStatusRepaint_;
+  QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_, *stop_;
+  PreviewList* previewList_;
+  QLabel *findingsSummary_, *ready_, *status_;
+  QProgressBar* progress_;
+  QElapsedTimer sinceStatusRepaint_, sinceEvents_;
+  QTimer* previewTimer_;
+  bool inMakeRelease_ = false, running_ = false, stopAsked_ = false;
+  std::unique_ptr<RunLock> lock_;
 };
 
 }  // namespace quaverly

@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "core/TextUtil.h"
 #include "naming/TagImport.h"
+#include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
+#include "ui/PresetBox.h"
 #include "ui/TrackGrid.h"
 
 namespace quaverly {
@@ -27,8 +30,8 @@ std::string rowsChanged(const char* action, int rows) {
 }  // namespace
 
 PageTwo::PageTwo(ReleaseProject& project, FieldBindings& bindings, QWidget* parent)
-    : PictureBackdrop(parent) {
-  placeLabel(this, "Edit Tracklist", 16, 12, titleFont());
+    : PictureBackdrop(parent), project_(project) {
+  auto* title = placeLabel(this, "Edit &Tracklist", 16, 12, titleFont());
   auto* instruction = new QLabel(
       "You must now fill out the table below. Before you start, press \"Prepare\" to load "
       "the filenames and fill the table with the default values.",
@@ -45,26 +48,31 @@ PageTwo::PageTwo(ReleaseProject& project, FieldBindings& bindings, QWidget* pare
 
   grid_ = new TrackGrid(project.tracks, this);
   grid_->setGeometry(17, 96, 672, 262);
+  grid_->setAccessibleName("Tracklist");
+  grid_->setAccessibleDescription(
+      "One row per MP3 file: old file name, track number, artist, title and remix. "
+      "Type to replace a cell, F2 to change it, Tab to move on.");
+  title->setBuddy(grid_);
+  placeEmptyNote();
   placeFillControls(project);
   bindings.bindText(namesPattern_, project.namesPattern, Setting::namesPattern);
 
-  connect(prepare_, &QPushButton::clicked, this, [this, &project] {
+  connect(prepare_, &QPushButton::clicked, this, [this] {
     guarded([&] {
-      prepare(project);
-      grid_->showTracks();
+      startFromThisFolder();
+      prepare(project_);
+      showTracks();
     });
   });
 }
 
 // Left of Prepare the names pattern and its button, right of it the tags button.
 void PageTwo::placeFillControls(ReleaseProject& project) {
-  namesPattern_ = new QComboBox(this);
+  namesPattern_ = new PresetBox(this);
   namesPattern_->setObjectName("eNamesPattern");
-  namesPattern_->setEditable(true);
-  namesPattern_->setInsertPolicy(QComboBox::NoInsert);
-  namesPattern_->setCompleter(nullptr);
   for (const char* preset : namesPatternPresets) namesPattern_->addItem(preset);
-  namesPattern_->setGeometry(17, 66, 178, editHeight);
+  namesPattern_->setGeometry(62, 66, 133, editHeight);
+  labelBefore(namesPattern_, "Nam&es:");
   namesPattern_->setAccessibleName("Names pattern");
   namesPattern_->setToolTip(
       "How the old file names are read: %track%, %artist%, %title%, "
@@ -99,6 +107,44 @@ void PageTwo::placeFillControls(ReleaseProject& project) {
   });
 }
 
+void PageTwo::placeEmptyNote() {
+  emptyNote_ = new QLabel(grid_->viewport());
+  emptyNote_->setObjectName("lEmptyFolder");
+  emptyNote_->setFont(headingFont());
+  emptyNote_->setAlignment(Qt::AlignCenter);
+  emptyNote_->setGeometry(0, 60, grid_->viewport()->width(), 40);
+  emptyNote_->setAutoFillBackground(true);  // over the empty rows' lines
+  emptyNote_->hide();
+}
+
+void PageTwo::startFromThisFolder() {
+  if (listed_ && project_.sourceFolder != listedFolder_) grid_->clearRows();
+  listed_ = true;
+  listedFolder_ = project_.sourceFolder;
+}
+
+void PageTwo::prepareIfEmpty() {
+  if (listed_ && project_.sourceFolder != listedFolder_) grid_->clearRows();
+  // The rule of prepareIfEmpty: only a table without an old name in row 1 is listed
+  // again, so from the same folder the rows keep their edits.
+  if (project_.tracks.cell(0, 1).empty()) startFromThisFolder();
+  quaverly::prepareIfEmpty(project_);
+  showTracks();
+}
+
+void PageTwo::showTracks() {
+  grid_->showTracks();
+  if (!listed_ || project_.tracks.count() > 0) {
+    emptyNote_->hide();
+    return;
+  }
+  emptyNote_->setText(DirectoryExists(RemoveTrailingBackslash(project_.sourceFolder))
+                          ? "No MP3 files in this folder"
+                          : "Folder not found");
+  emptyNote_->setGeometry(0, 60, grid_->viewport()->width(), 40);
+  emptyNote_->show();
+}
+
 // A pattern longer than its box shows its start, where the reading begins.
 void PageTwo::showEvent(QShowEvent* event) {
   PictureBackdrop::showEvent(event);
@@ -106,7 +152,7 @@ void PageTwo::showEvent(QShowEvent* event) {
 }
 
 std::vector<QWidget*> PageTwo::tabOrder() const {
-  return {prepare_, namesPattern_, fillFromNames_, fillFromTags_, grid_};
+  return {namesPattern_, fillFromNames_, prepare_, fillFromTags_, grid_};  // as the row reads
 }
 
 }  // namespace quaverly

@@ -1,9 +1,11 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "ui/Background.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace quaverly {
@@ -19,6 +21,11 @@ public:
   PageTwo(ReleaseProject& project, FieldBindings& bindings, QWidget* parent);
 
   TrackGrid* grid() const { return grid_; }
+  // What Next does on arriving here: the folder is listed when the table is empty,
+  // and a folder other than the one the rows came from is listed afresh.
+  void prepareIfEmpty();
+  // Shows the table's rows, or why there are none.
+  void showTracks();
   std::vector<QWidget*> tabOrder() const;
 
 protected:
@@ -26,11 +33,17 @@ protected:
 
 private:
   void placeFillControls(ReleaseProject& project);
+  void placeEmptyNote();
+  void startFromThisFolder();
 
+  ReleaseProject& project_;
   QPushButton* prepare_;
   QPushButton *fillFromTags_, *fillFromNames_;
   QComboBox* namesPattern_;
   TrackGrid* grid_;
+  QLabel* emptyNote_;
+  std::string listedFolder_;  // the folder the rows came from
+  bool listed_ = false;       // some Prepare has run
 };
 
 }  // namespace quaverly

@@ -31,6 +31,21 @@ public:
   }
 };
 
+// A cell whose tooltip is its whole text, ahead of any note set as its tooltip: a
+// column narrower than a long file name would otherwise hide the name's end.
+class TrackCell : public QTableWidgetItem {
+public:
+  using QTableWidgetItem::QTableWidgetItem;
+  QTableWidgetItem* clone() const override { return new TrackCell(*this); }
+  QVariant data(int role) const override {
+    if (role != Qt::ToolTipRole) return QTableWidgetItem::data(role);
+    const QString note = QTableWidgetItem::data(role).toString();
+    const QString whole = text();
+    if (whole.isEmpty() || note.isEmpty()) return whole.isEmpty() ? note : whole;
+    return whole + '\n' + note;
+  }
+};
+
 }  // namespace
 
 TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
@@ -60,6 +75,7 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   setItemDelegate(new OneLineCells(this));
   setWordWrap(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setItemPrototype(new TrackCell);
   connect(this, &QTableWidget::cellChanged, this,
           [this](int row, int column) { guarded([&] { takeEdit(row, column); }); });
   showTracks();
@@ -79,10 +95,24 @@ void TrackGrid::showTracks() {
       if (QTableWidgetItem* cell = item(row, column))
         cell->setText(text);
       else
-        setItem(row, column, new QTableWidgetItem(text));
+        setItem(row, column, new TrackCell(text));
     }
   }
   setUpdatesEnabled(true);
+}
+
+void TrackGrid::clearRows() {
+  for (int row = 1; row < tracks_.rowCount(); ++row)
+    for (int column = 0; column < TrackTable::columns; ++column) tracks_.cell(column, row).clear();
+  tracks_.setCount(0);
+  showTracks();
+}
+
+void TrackGrid::commitOpenEditor() {
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor || state() != QAbstractItemView::EditingState) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TrackGrid::markCutTags(const ReleasePlan& plan) {

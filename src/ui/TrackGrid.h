@@ -16,6 +16,12 @@ public:
 
   // Puts the table's rows into the grid, as after Prepare.
   void showTracks();
+  // Empties every row of the table and the grid, so that a new folder's listing
+  // starts afresh instead of showing the old folder's rows.
+  void clearRows();
+  // Ends an open cell editor, taking its text as Enter would, so that an action
+  // started by a key (which leaves the editor open) sees the grid as it looks.
+  void commitOpenEditor();
   // Marks the cells whose value the plan cuts to fit the tag; the marks of an earlier
   // plan go.
   void markCutTags(const ReleasePlan& plan);

@@ -1,26 +1,33 @@
 #include "ui/WizardWindow.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <optional>
 
 #include "project/ReleaseProject.h"
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
-#include "naming/TrackTable.h"
 #include "platform/Platform.h"
 #include "ui/AppIcon.h"
 #include "ui/Background.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
+#include "ui/FocusRing.h"
+#include "ui/FolderDrop.h"
 #include "ui/NfoDetailsDialog.h"
 #include "ui/NfoPreviewWindow.h"
 #include "ui/PageOne.h"
@@ -28,6 +35,7 @@
 #include "ui/PageTwo.h"
 #include "ui/TemplateList.h"
 #include "ui/TrackGrid.h"
+#include "ui/WindowPalette.h"
 
 namespace quaverly {
 
@@ -56,7 +64,9 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   setWindowTitle(".-. Quaverly 1.1 .-. by tallow_k .-.");
   setWindowIcon(appIcon());
   setFont(dialogFont());
+  setPalette(windowPalette());
   setFixedSize(clientWidth, clientHeight);
+  setAcceptDrops(true);
 
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("pages");
@@ -77,8 +87,13 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   placeBottomRow();
   setTabOrder();
   setNavigationButtons();
+  watchActions();
+  followNameFields();
+  takeDropsFromEditBoxes();
+  new FocusRing(this);
   loadSettings();
   watchWhatTheNfoIsMadeOf();
+  pageOne_->folderBox()->setFocus();
 }
 
 WizardWindow::~WizardWindow() = default;
@@ -105,10 +120,45 @@ void WizardWindow::setTabOrder() const {
   std::vector<QWidget*> order = pageOne_->tabOrder();
   for (const auto& page : {pageTwo_->tabOrder(), pageThree_->tabOrder()})
     order.insert(order.end(), page.begin(), page.end());
-  order.insert(order.end(), {about_, next_, back_, cancel_});
+  order.insert(order.end(), {about_, back_, next_, cancel_});  // as the row reads
   // In one pass, from the first control on: re-linking a part of the chain later tore
   // the editable boxes (which carry their line edit in the chain) out of place.
   for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void WizardWindow::watchActions() {
+  // Buttons whose action has nothing to do with the last run's status.
+  const QStringList keepStatus{"btnAbout", "btnBack",   "btnNext", "btnCancel",
+                               "btnStop",  "btnBrowse", "b1"};
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    if (button->window() != this) continue;
+    const bool clearsStatus =
+        qobject_cast<QPushButton*>(button) && !keepStatus.contains(button->objectName());
+    // `pressed` comes before the action: by mouse, and also by an access key, which
+    // leaves a cell editor open that would later write its text over the action's.
+    connect(button, &QAbstractButton::pressed, this, [this, clearsStatus] {
+      pageTwo_->grid()->commitOpenEditor();
+      if (clearsStatus && !pageThree_->running()) project_.setStatus("");
+    });
+  }
+}
+
+void WizardWindow::followNameFields() {
+  const auto soon = [this] { pageThree_->previewSoon(); };
+  connect(findChild<QComboBox*>("Edit4"), &QComboBox::editTextChanged, this, soon);
+  connect(findChild<QCheckBox*>("cID3"), &QCheckBox::toggled, this, soon);
+  connect(pageTwo_->grid(), &QTableWidget::cellChanged, this, soon);
+  // Prepare and whatever else page 2 offers fill the rows anew.
+  for (QPushButton* button : pageTwo_->findChildren<QPushButton*>())
+    connect(button, &QPushButton::clicked, this, soon);
+  connect(pageOne_->folderBox(), &QLineEdit::textChanged, this,
+          [this] { pageThree_->clearPreview(); });
+}
+
+void WizardWindow::takeDropsFromEditBoxes() {
+  // An edit box would take a dropped folder as the text of its address.
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    if (edit->window() == this) edit->installEventFilter(this);
 }
 
 void WizardWindow::loadSettings() {
@@ -141,8 +191,8 @@ void WizardWindow::goNext() {
   // The page changes first, so that a failing Prepare still leaves the user there.
   pages_->setCurrentIndex(pages_->currentIndex() + 1);
   setNavigationButtons();
-  prepareIfEmpty(project_);
-  pageTwo_->grid()->showTracks();
+  pageTwo_->prepareIfEmpty();
+  pageThree_->previewSoon();
 }
 
 void WizardWindow::goBack() {
@@ -164,10 +214,62 @@ void WizardWindow::showAbout() {
 }
 
 void WizardWindow::askToClose() {
+  close();  // the question is asked on the way
+}
+
+void WizardWindow::closeEvent(QCloseEvent* event) {
   using namespace platform;
-  if (MessageBoxA("Are you sure you want to close the quaverly now?", "Close",
-                  MB_ICONQUESTION | MB_YESNO) == IDYES)
-    close();
+  // Mid-run the files are half done; Stop ends the run, and then the window closes.
+  if (pageThree_->running()) {
+    event->ignore();
+    return;
+  }
+  bool yes = false;
+  guarded([&] {
+    yes = MessageBoxA("Are you sure you want to close the quaverly now?", "Close",
+                      MB_ICONQUESTION | MB_YESNO) == IDYES;
+  });
+  if (yes)
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool WizardWindow::takeDrag(QDropEvent* event) {
+  const std::optional<QString> folder =
+      pageThree_->running() ? std::nullopt : droppedFolder(event->mimeData());
+  if (!folder) {
+    event->ignore();
+    return false;
+  }
+  event->acceptProposedAction();
+  if (event->type() == QEvent::Drop) pageOne_->setFolder(*folder);
+  return true;
+}
+
+void WizardWindow::dragEnterEvent(QDragEnterEvent* event) {
+  takeDrag(event);
+}
+
+void WizardWindow::dragMoveEvent(QDragMoveEvent* event) {
+  takeDrag(event);
+}
+
+void WizardWindow::dropEvent(QDropEvent* event) {
+  takeDrag(event);
+}
+
+bool WizardWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    // Text dragged between the boxes stays theirs; addresses are the window's.
+    if (drag->mimeData()->hasUrls()) {
+      takeDrag(drag);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void WizardWindow::showNfoPreview() {

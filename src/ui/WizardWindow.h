@@ -33,10 +33,21 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // The close box asks what Cancel asks: closing drops the typed grid and NFO details.
+  void closeEvent(QCloseEvent* event) override;
+  // A folder dropped anywhere on the window becomes the folder, as if typed.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void placeBottomRow();
   void setTabOrder() const;
+  void watchActions();
+  void followNameFields();
+  void takeDropsFromEditBoxes();
+  bool takeDrag(QDropEvent* event);
   void loadSettings();
   void goNext();
   void goBack();

@@ -37,7 +37,7 @@ TEST_F(NfoDetailsDialogTest, ShowsTheRecordInAFixedFrame) {
   EXPECT_EQ(dialog.objectName(), "TForm2");
   EXPECT_EQ(dialog.parent(), &wizard);
   EXPECT_EQ(dialog.windowTitle(), "NFO Extensions");
-  EXPECT_EQ(dialog.size(), QSize(805, 284));
+  EXPECT_EQ(dialog.size(), QSize(805, 313));  // a row of its own for the release name
   EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
   EXPECT_EQ(find<QLineEdit>("eSupplier")->text(), "may be you     ");
   EXPECT_EQ(find<QLineEdit>("eFormat")->text(), "MP3 128kb");

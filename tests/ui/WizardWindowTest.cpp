@@ -361,7 +361,7 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   click("btnPreview");
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(list->item(i)->icon().isNull()) << i;
-    EXPECT_TRUE(list->item(i)->toolTip().isEmpty()) << i;
+    EXPECT_EQ(list->item(i)->toolTip(), list->item(i)->text()) << i;  // the line alone
   }
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
   EXPECT_EQ(grid->item(0, 2)->background(), QBrush());
@@ -473,11 +473,22 @@ TEST_F(WizardWindowTest, AboutBoxAndCloseQuestion) {
   answer = platform::IDYES;
   click("btnCancel");
   EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(boxes.size(), 3u);  // asked once
+}
 
-  window->show();
-  window->close();  // through the frame: no question
+TEST_F(WizardWindowTest, TheCloseBoxAsksWhatCancelAsks) {
+  start();
+  answer = platform::IDNO;
+  EXPECT_FALSE(window->close());  // through the frame, as the close box and Alt+F4 do
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Are you sure you want to close the quaverly now?");
+  EXPECT_EQ(boxes[0].caption, "Close");
+  EXPECT_EQ(boxes[0].flags, platform::MB_ICONQUESTION | platform::MB_YESNO);
+  EXPECT_TRUE(window->isVisible());
+  answer = platform::IDYES;
+  EXPECT_TRUE(window->close());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes.size(), 2u);
 }
 
 // The focus chain from `first`, named by each control's form name.
@@ -499,20 +510,21 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   start();
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit2"), 17),
-            QStringList({"Edit2", "Edit3", "Edit4", "Edit1", "jj", "cID3", "cID3v2", "cTagNew",
-                         "cNFO", "eComment", "cM3U", "eM3U", "eYear", "eNfo", "btnAbout",
-                         "btnNext", "btnCancel"}));
+  EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 17),
+            QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
+                         "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
+                         "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
   // Inside the grid Tab moves to the next cell.
-  EXPECT_EQ(tabOrder(find<QWidget>("btnPrepare"), 5),
-            QStringList({"btnPrepare", "eNamesPattern", "btnFillFromNames", "btnFillFromTags",
+  EXPECT_EQ(tabOrder(find<QWidget>("eNamesPattern"), 5),
+            QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags",
                          "sg"}));
   click("btnNext");
   EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
-            QStringList({"Edit5", "c1", "c2", "c3", "c0", "c4", "c5", "btnPreview",
-                         "btnMakeRelease", "lf", "b1", "btnPreviewNfo", "btnAbout", "btnBack",
+            QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1",
+                         "btnPreviewNfo", "lf", "btnMakeRelease", "btnAbout", "btnBack",
                          "btnCancel"}));
 }
 

@@ -1,0 +1,200 @@
+// Every text of the wizard and the NFO Extensions dialog, measured on a grab of the
+// window as painted, stands out from what is behind it (4.5:1) under the desktop's
+// light palette, under a dark one, and after a switch to the dark one while open.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "WizardFixture.h"
+
+namespace quaverly::test {
+namespace {
+
+double luminance(QRgb pixel) {
+  const auto channel = [](int value) {
+    const double v = value / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+         0.0722 * channel(qBlue(pixel));
+}
+
+// The contrast of the text in `area` of `shot`: the pixel that differs most from the
+// area's typical (median) colour is the text's own colour, or as near as the
+// smoothing of its edges comes to it.
+double textContrast(const QImage& shot, QRect area) {
+  area &= shot.rect();
+  std::vector<double> levels;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) levels.push_back(luminance(shot.pixel(x, y)));
+  if (levels.empty()) return 0;
+  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2),
+                   levels.end());
+  const double background = levels[levels.size() / 2];
+  double ink = background;
+  for (double level : levels)
+    if (std::abs(level - background) > std::abs(ink - background)) ink = level;
+  return (std::max(ink, background) + 0.05) / (std::min(ink, background) + 0.05);
+}
+
+// A palette as dark desktop themes set it (the usual dark Fusion palette).
+QPalette darkPalette() {
+  QPalette dark;
+  const QColor window(53, 53, 53), base(35, 35, 35), light(220, 220, 220);
+  for (auto [role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+           {QPalette::Window, window},
+           {QPalette::WindowText, light},
+           {QPalette::Base, base},
+           {QPalette::AlternateBase, window},
+           {QPalette::Text, light},
+           {QPalette::Button, window},
+           {QPalette::ButtonText, light},
+           {QPalette::BrightText, Qt::red},
+           {QPalette::Highlight, QColor(42, 130, 218)},
+           {QPalette::HighlightedText, Qt::black},
+           {QPalette::ToolTipBase, window},
+           {QPalette::ToolTipText, light},
+           {QPalette::PlaceholderText, QColor(127, 127, 127)},
+           {QPalette::Light, QColor(80, 80, 80)},
+           {QPalette::Midlight, QColor(66, 66, 66)},
+           {QPalette::Mid, QColor(44, 44, 44)},
+           {QPalette::Dark, QColor(35, 35, 35)},
+           {QPalette::Shadow, QColor(20, 20, 20)}})
+    dark.setColor(role, colour);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+  return dark;
+}
+
+struct TextArea {
+  QString what;
+  QRect area;  // in the coordinates of the grabbed window
+};
+
+QRect inWindow(const QWidget* widget, QRect rect, const QWidget* window) {
+  return QRect(widget->mapTo(window, rect.topLeft()), rect.size());
+}
+
+// The places of `window` (a wizard page and the bottom row, or the dialog) where text
+// is drawn.
+std::vector<TextArea> textAreas(QWidget* window, QWidget* scope) {
+  std::vector<TextArea> areas;
+  const auto add = [&](const QWidget* widget, QRect rect, const QString& what) {
+    if (widget->isVisibleTo(window)) areas.push_back({what, inWindow(widget, rect, window)});
+  };
+  for (QWidget* widget : scope->findChildren<QWidget*>()) {
+    if (widget->window() != window || !widget->isVisibleTo(window)) continue;
+    const QString name = widget->objectName().isEmpty() ? widget->metaObject()->className()
+                                                        : widget->objectName();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (!label->text().isEmpty()) add(label, label->contentsRect(), name + " " + label->text());
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      option.text = box->text();
+      add(box, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), name);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      add(button, button->rect().adjusted(4, 4, -4, -4), name);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      if (!edit->text().isEmpty()) add(edit, edit->rect().adjusted(3, 3, -3, -3), name);
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      for (int i = 0; i < std::min(list->count(), 3); ++i)
+        add(list->viewport(), list->visualItemRect(list->item(i)), name + " entry");
+    } else if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        const QHeaderView* header = grid->horizontalHeader();
+        add(header, QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                          header->height()),
+            name + " heading");
+        if (grid->item(0, column) && !grid->item(0, column)->text().isEmpty())
+          add(grid->viewport(), grid->visualItemRect(grid->item(0, column)), name + " cell");
+      }
+    }
+  }
+  return areas;
+}
+
+void expectReadable(QWidget* window, QWidget* scope, const std::string& when) {
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no focus ring
+  QCoreApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  const std::vector<TextArea> areas = textAreas(window, scope);
+  EXPECT_GT(areas.size(), 5u) << when;
+  for (const TextArea& text : areas) {
+    const double contrast = textContrast(shot, text.area);
+    EXPECT_GE(contrast, 4.5) << when << ": " << text.what.toStdString() << " has a contrast of "
+                             << contrast;
+  }
+}
+
+class ContrastTest : public WizardFixture {
+protected:
+  void TearDown() override {
+    WizardFixture::TearDown();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+  }
+
+  // Every page with text in it: rows in the grid, a preview, a status.
+  void expectEveryPageReadable(const std::string& palette) {
+    auto* pages = find<QStackedWidget>("pages");
+    expectReadable(window.get(), pages->widget(0), palette + ", page 1");
+    click("btnNext");
+    expectReadable(window.get(), pages->widget(1), palette + ", page 2");
+    click("btnNext");
+    click("btnPreview");
+    project.setStatus("All Done.");
+    expectReadable(window.get(), pages->widget(2), palette + ", page 3");
+    for (QPushButton* button : window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+      EXPECT_GE(textContrast(window->grab().toImage(),
+                             inWindow(button, button->rect().adjusted(4, 4, -4, -4), window.get())),
+                4.5)
+          << palette << ": " << button->objectName().toStdString();
+    auto* dialog = window->findChild<QWidget*>("TForm2");
+    dialog->show();
+    expectReadable(dialog, dialog, palette + ", the NFO Extensions dialog");
+    dialog->hide();
+    click("btnBack");
+    click("btnBack");
+  }
+
+  void startOverFiles() {
+    writeMp3s({"a.mp3", "b.mp3"});
+    start();
+    type("Edit1", QString::fromStdString(music.path()));
+    type("Edit4", "kv98");
+    type("eComment", "ripped");
+  }
+};
+
+TEST_F(ContrastTest, UnderTheLightPalette) {
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  startOverFiles();
+  expectEveryPageReadable("light");
+}
+
+TEST_F(ContrastTest, UnderADarkPalette) {
+  QApplication::setPalette(darkPalette());
+  startOverFiles();
+  expectEveryPageReadable("dark");
+}
+
+TEST_F(ContrastTest, AfterTheThemeTurnsDarkWhileTheWindowIsOpen) {
+  startOverFiles();
+  QApplication::setPalette(darkPalette());
+  QCoreApplication::processEvents();
+  expectEveryPageReadable("turned dark");
+}
+
+}  // namespace
+}  // namespace quaverly::test
