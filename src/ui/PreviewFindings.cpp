@@ -48,7 +48,7 @@ QString findingsSummary(const ReleasePlan& plan) {
   // The reasons are in the marked entries and the tooltip; the line has room for one fact.
   if (blocking > 0) return "Make Release cannot start: " + problems(blocking) + ", marked in red.";
 
-  int keepName = 0, absent = 0, untagged = 0, cut = 0;
+  int keepName = 0, absent = 0, untagged = 0, cut = 0, changed = 0;
   for (const PlannedFile& file : plan.files) {
     if (!file.present) {
       ++absent;
@@ -57,8 +57,10 @@ QString findingsSummary(const ReleasePlan& plan) {
     if (!file.renames && file.newName != file.oldName) ++keepName;
     if (file.writesTag && file.cuts.any()) ++cut;
   }
-  for (const NamingFinding& finding : plan.findings)
+  for (const NamingFinding& finding : plan.findings) {
     untagged += finding.kind == NamingFinding::Kind::noTag ? 1 : 0;
+    changed += finding.kind == NamingFinding::Kind::tagTextChanged ? 1 : 0;
+  }
 
   // "files" is said once, in the first part: "1 file is left out; 2 keep their old names".
   QStringList parts;
@@ -71,6 +73,7 @@ QString findingsSummary(const ReleasePlan& plan) {
   part(keepName, " keeps its old name", " keep their old names");
   part(untagged, " gets no tag", " get no tag");
   part(cut, " has tag values cut", " have tag values cut");
+  part(changed, " has letters that ID3v1 cannot hold", " have letters that ID3v1 cannot hold");
   if (parts.isEmpty()) return {};
   return parts.join("; ") + ".";
 }

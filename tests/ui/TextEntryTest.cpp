@@ -100,6 +100,27 @@ TEST_F(TextEntryTest, GridCellsKeepTheFirstLine) {
   EXPECT_EQ(project.tracks.cell(3, 2), "One");
 }
 
+// The preview says where the ID3v1 tag cannot hold a letter, before anything is written.
+TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
+  writeMp3s({"a.mp3", "b.mp3"});
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("cNFO");
+  click("btnNext");
+  auto* grid = find<QTableWidget>("sg");
+  ASSERT_EQ(grid->rowCount(), 2);
+  grid->item(1, 3)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  grid->item(0, 3)->setText(QString::fromUtf8("Caf\xC3\xA9"));                   // Latin-1
+  click("btnNext");
+  click("btnPreview");
+  EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has letters that ID3v1 cannot hold.");
+  auto* list = find<QListWidget>("lf");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
+  EXPECT_TRUE(list->item(1)->toolTip().contains("without their accents"))
+      << list->item(1)->toolTip().toStdString();
+}
+
 // A name that is not valid UTF-8 shows with a stand-in character, but its bytes go
 // through the grid to the rename unchanged, also when its row is edited and painted.
 TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
