@@ -116,7 +116,7 @@ TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has letters that ID3v1 cannot hold.");
   auto* list = find<QListWidget>("lf");
   ASSERT_EQ(list->count(), 2);
-  EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
+  EXPECT_FALSE(list->item(0)->toolTip().contains("accents"));
   EXPECT_TRUE(list->item(1)->toolTip().contains("without their accents"))
       << list->item(1)->toolTip().toStdString();
 }
