@@ -37,7 +37,7 @@ QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
 TEST_F(TextEntryTest, EditBoxesKeepTheFirstLineOfAPastedText) {
   start();
   for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "eM3U", "eYear", "eComment",
-                           "eNfo", "Edit5"}) {
+                           "eNfo", "Edit5", "eNamesPattern"}) {
     SCOPED_TRACE(name);
     auto* control = find<QWidget>(name);
     type(name, "Kept");
