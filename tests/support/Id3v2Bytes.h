@@ -35,7 +35,11 @@ inline std::string id3v2Frame(int version, std::string_view id, std::string_view
 // A text frame body: the encoding byte (0 ISO 8859-1, 1 UTF-16 with BOM, 2 UTF-16BE,
 // 3 UTF-8) and the text bytes as given.
 inline std::string textBody(uint8_t encoding, std::string_view text) {
-  return std::string(1, static_cast<char>(encoding)) + std::string(text);
+  std::string body;
+  body.reserve(1 + text.size());
+  body.push_back(static_cast<char>(encoding));
+  body.append(text.data(), text.size());
+  return body;
 }
 
 // A comment body in ISO 8859-1: language, description, text.
