@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::invariantBroken("a byte after the tag changed");
   if (update.path == id3v2::Path::inPlace && after.size() != before.size())
     fuzz::invariantBroken("an update in place changed the file's size");
-  const id3v2::Tag written = id3v2::Tag::parse(after.substr(0, update.newTag.size()));
+  const std::string newTag = after.substr(0, update.newTag.size());
+  const id3v2::Tag written = id3v2::Tag::parse(newTag);
   if (!written.editable()) fuzz::invariantBroken("the new tag does not parse");
   if (written.values().title != values.title)
     fuzz::invariantBroken("the new title does not read back");

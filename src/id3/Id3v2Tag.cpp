@@ -1,9 +1,7 @@
 #include "id3/Id3v2Tag.h"
 
-#include <taglib/commentsframe.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
-#include <taglib/textidentificationframe.h>
 
 #include <algorithm>
 #include <array>
@@ -91,49 +89,124 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
-TagLib::String tagString(const std::string& value) {
-  return TagLib::String(value, validUtf8(value) ? TagLib::String::UTF8 : TagLib::String::Latin1);
-}
-
 std::string utf8(const TagLib::String& text) {
   return text.to8Bit(true);
 }
 
-// Version 2.4 says UTF-8; 2.3 knows no UTF-8, so text outside ISO 8859-1 goes as UTF-16.
-TagLib::String::Type encodingFor(int version, const TagLib::String& text) {
-  if (version >= 4) return TagLib::String::UTF8;
-  return text.isLatin1() ? TagLib::String::Latin1 : TagLib::String::UTF16;
-}
-
-// The frames that TagLib renders get the tag's version, which sets how their size is written.
-template <typename Frame>
-class VersionedFrame : public Frame {
-public:
-  template <typename... Arguments>
-  explicit VersionedFrame(int version, Arguments&&... arguments)
-      : Frame(std::forward<Arguments>(arguments)...) {
-    this->header()->setVersion(static_cast<unsigned>(version));
+// The characters of a value: UTF-8 when it is valid UTF-8, else ISO 8859-1.
+std::u32string charactersOf(std::string_view value) {
+  std::u32string characters;
+  characters.reserve(value.size());
+  if (!validUtf8(value)) {
+    for (const char c : value) characters.push_back(static_cast<uint8_t>(c));
+    return characters;
   }
-};
-
-std::string bytesOf(const TagLib::ByteVector& vector) {
-  return std::string(vector.data(), vector.size());
+  for (size_t i = 0; i < value.size();) {
+    const auto lead = static_cast<uint8_t>(value[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) point = (point << 6) | (value[i + k] & 0x3F);
+    characters.push_back(point);
+    i += extra + 1;
+  }
+  return characters;
 }
 
-std::string renderText(int version, const char* id, const std::string& value) {
-  const TagLib::String text = tagString(value);
-  VersionedFrame<TagLib::ID3v2::TextIdentificationFrame> frame(version, TagLib::ByteVector(id),
-                                                               encodingFor(version, text));
-  frame.setText(text);
-  return bytesOf(frame.render());
+void appendUtf8(std::string& bytes, char32_t point) {
+  if (point < 0x80) {
+    bytes += static_cast<char>(point);
+  } else if (point < 0x800) {
+    bytes += static_cast<char>(0xC0 | (point >> 6));
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (point >> 12));
+    bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (point >> 18));
+    bytes += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  }
 }
 
-std::string renderComment(int version, const std::string& value) {
-  const TagLib::String text = tagString(value);
-  VersionedFrame<TagLib::ID3v2::CommentsFrame> frame(version, encodingFor(version, text));
-  frame.setLanguage("eng");
-  frame.setText(text);
-  return bytesOf(frame.render());
+void appendUtf16(std::string& bytes, char32_t point) {
+  const auto unit = [&bytes](char32_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  };
+  if (point < 0x10000) return unit(point);
+  point -= 0x10000;
+  unit(0xD800 | (point >> 10));
+  unit(0xDC00 | (point & 0x3FF));
+}
+
+// The text encodings of a frame body, by their number in the encoding byte.
+enum Encoding : uint8_t { kLatin1 = 0, kUtf16 = 1, kUtf8 = 3 };
+
+// Version 2.4 says UTF-8; 2.3 knows no UTF-8, so text outside ISO 8859-1 goes as
+// UTF-16 with a byte order mark.
+Encoding encodingFor(int version, const std::u32string& text) {
+  if (version >= 4) return kUtf8;
+  return std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFF; }) ? kLatin1
+                                                                                     : kUtf16;
+}
+
+// One string of a frame body, with the terminator that ends it when `terminated`.
+void appendText(std::string& bytes, Encoding encoding, const std::u32string& text,
+                bool terminated) {
+  switch (encoding) {
+    case kLatin1:
+      for (const char32_t c : text) bytes += static_cast<char>(c);
+      if (terminated) bytes += '\0';
+      break;
+    case kUtf16:
+      bytes += "\xFF\xFE";
+      for (const char32_t c : text) appendUtf16(bytes, c);
+      if (terminated) bytes.append(2, '\0');
+      break;
+    case kUtf8:
+      for (const char32_t c : text) appendUtf8(bytes, c);
+      if (terminated) bytes += '\0';
+      break;
+  }
+}
+
+// A frame header: the id, the body's size as the version writes it, no flags.
+void appendFrameHeader(std::string& bytes, std::string_view id, size_t bodySize, int version) {
+  bytes += id;
+  const auto size = static_cast<uint32_t>(bodySize);
+  const size_t at = bytes.size();
+  bytes.append(4, '\0');
+  if (version >= 4) {
+    putSynchsafe(bytes, at, size);
+  } else {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
+  }
+  bytes.append(2, '\0');
+}
+
+// The frames are laid down by hand: their layout is fixed byte for byte, and building
+// them through TagLib's frame classes cost several times the rest of a run.
+void appendTextFrame(std::string& frames, int version, const char* id, const std::string& value) {
+  const std::u32string text = charactersOf(value);
+  const Encoding encoding = encodingFor(version, text);
+  std::string body(1, static_cast<char>(encoding));
+  appendText(body, encoding, text, false);
+  appendFrameHeader(frames, id, body.size(), version);
+  frames += body;
+}
+
+void appendComment(std::string& frames, int version, const std::string& value) {
+  const std::u32string text = charactersOf(value);
+  const Encoding encoding = encodingFor(version, text);
+  std::string body(1, static_cast<char>(encoding));
+  body += "eng";
+  appendText(body, encoding, {}, true);  // no description
+  appendText(body, encoding, text, false);
+  appendFrameHeader(frames, "COMM", body.size(), version);
+  frames += body;
 }
 
 const char* yearFrame(int version) {
@@ -151,8 +224,8 @@ std::string renderValues(int version, const Values& values) {
       {yearFrame(version), &values.year},
   }};
   for (const auto& [id, value] : texts)
-    if (!value->empty()) frames += renderText(version, id, *value);
-  if (!values.comment.empty()) frames += renderComment(version, values.comment);
+    if (!value->empty()) appendTextFrame(frames, version, id, *value);
+  if (!values.comment.empty()) appendComment(frames, version, values.comment);
   return frames;
 }
 
@@ -206,7 +279,7 @@ Tag Tag::parse(std::string_view bytes) {
   auto keep = [&tag](const char* why) {
     tag.keptBecause_ = why;
     tag.frames_.clear();
-    return tag;
+    return std::move(tag);
   };
   if (bytes.size() < kHeaderSize || bytes.substr(0, 3) != "ID3") return keep("no ID3v2 header");
   tag.version_ = static_cast<uint8_t>(bytes[3]);
@@ -223,9 +296,11 @@ Tag Tag::parse(std::string_view bytes) {
   if (bytes.size() < kHeaderSize + *size + footer)
     return keep("a tag size past the end of the file");
 
-  std::string_view body = bytes.substr(kHeaderSize, *size);
-  tag.body_ = tag.version_ == 3 && (tag.flags_ & kUnsynchronised) ? resynchronised(body)
-                                                                  : std::string(body);
+  tag.body_ = bytes.substr(kHeaderSize, *size);
+  if (tag.version_ == 3 && (tag.flags_ & kUnsynchronised)) {
+    tag.resynced_ = std::make_unique<std::string>(resynchronised(tag.body_));
+    tag.body_ = *tag.resynced_;
+  }
   const std::string_view frames = tag.body_;
   size_t position = 0;
   if (tag.flags_ & kExtendedHeader) {
@@ -254,19 +329,29 @@ Tag Tag::parse(std::string_view bytes) {
   return tag;
 }
 
+bool Tag::replaced(const Frame& frame) const {
+  if (frame.id == "TIT2" || frame.id == "TPE1" || frame.id == "TALB" || frame.id == "TRCK" ||
+      frame.id == yearFrame(version_))
+    return true;
+  // Flags in the second byte mean a body that is not plain text (compressed,
+  // encrypted, unsynchronised...): such a comment is left as it is.
+  const bool formatted = body_[frame.offset + 9] != 0;
+  return frame.id == "COMM" && !formatted &&
+         plainComment(
+             body_.substr(frame.offset + kFrameHeaderSize, frame.length - kFrameHeaderSize));
+}
+
+size_t Tag::renderedLength(const Values& values, size_t space) const {
+  size_t needed = kHeaderSize + renderValues(version_, values).size();
+  for (const Frame& frame : frames_)
+    if (!replaced(frame)) needed += frame.length;
+  return needed <= space ? space : needed + kGrowPadding;
+}
+
 std::string Tag::render(const Values& values, size_t space) const {
-  const std::string yearId = yearFrame(version_);
   std::string frames = renderValues(version_, values);
   for (const Frame& frame : frames_) {
-    const bool replaced = frame.id == "TIT2" || frame.id == "TPE1" || frame.id == "TALB" ||
-                          frame.id == "TRCK" || frame.id == yearId;
-    // Flags in the second byte mean a body that is not plain text (compressed,
-    // encrypted, unsynchronised...): such a comment is left as it is.
-    const bool formatted = body_[frame.offset + 9] != 0;
-    if (replaced || (frame.id == "COMM" && !formatted &&
-                     plainComment(std::string_view(body_).substr(frame.offset + kFrameHeaderSize,
-                                                                 frame.length - kFrameHeaderSize))))
-      continue;
+    if (replaced(frame)) continue;
     const size_t start = frames.size();
     frames.append(body_, frame.offset, frame.length);
     // The tag loses its own unsynchronisation flag; in 2.4 each frame then carries it.
@@ -278,6 +363,7 @@ std::string Tag::render(const Values& values, size_t space) const {
   // The footer and the extended header go: a footer forbids padding, and the extended
   // header's checksum and padding size would no longer hold.
   std::string tag = header(version_, flags_ & kExperimental, total - kHeaderSize);
+  tag.reserve(total);
   tag += frames;
   tag.resize(total, '\0');
   return tag;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ std::optional<uint64_t> tagLength(std::string_view head);
 class Tag {
 public:
   // Parses a whole tag, `tagLength` bytes long. Never throws on any bytes: a tag that
-  // cannot be rewritten safely says why through keptBecause().
+  // cannot be rewritten safely says why through keptBecause(). The tag refers to
+  // `bytes`, which must outlive it.
   static Tag parse(std::string_view bytes);
 
   // Version 2.3 or 2.4 with every frame in its place: render() may be used.
@@ -47,6 +49,8 @@ public:
   // in the tag's own version. It is exactly `space` bytes long when it fits in them,
   // the rest being padding; otherwise it ends with kGrowPadding bytes of padding.
   std::string render(const Values& values, size_t space) const;
+  // The length render() gives, without rendering the tag.
+  size_t renderedLength(const Values& values, size_t space) const;
 
   // The values its frames hold (the track as its number only), for display. Empty
   // values when the tag is not of version 2.3 or 2.4.
@@ -57,7 +61,10 @@ private:
     std::string id;
     size_t offset, length;  // in body_, header included
   };
-  std::string body_;  // the frames and padding, resynchronised
+  bool replaced(const Frame& frame) const;
+
+  std::string_view body_;                  // the frames and padding, resynchronised
+  std::unique_ptr<std::string> resynced_;  // body_, when it had to be resynchronised
   std::vector<Frame> frames_;
   std::string keptBecause_;
   int version_ = 0;

@@ -24,36 +24,40 @@ std::string headTag(platform::File& file) {
   return head;
 }
 
-Update planFromTag(std::string oldTag, const Values& values, bool addWhenMissing) {
+// With `render` off the new tag is only measured, as the plan needs no more.
+Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMissing,
+                   bool render = true) {
   Update update;
-  update.oldTag = std::move(oldTag);
-  if (update.oldTag.empty()) {
+  if (render) update.oldTag = oldTag;
+  if (oldTag.empty()) {
     if (!addWhenMissing) return update;
     update.path = Path::copy;
     update.newTag = freshTag(values);
     return update;
   }
-  const Tag tag = Tag::parse(update.oldTag);
+  const Tag tag = Tag::parse(oldTag);
   if (!tag.editable()) {
     update.path = Path::kept;
     update.keptBecause = tag.keptBecause();
     return update;
   }
-  update.newTag = tag.render(values, update.oldTag.size());
-  if (update.newTag.size() - kHeaderSize > kLargestBody) {
+  if (render) update.newTag = tag.render(values, oldTag.size());
+  const size_t length = render ? update.newTag.size() : tag.renderedLength(values, oldTag.size());
+  if (length - kHeaderSize > kLargestBody) {
     update.path = Path::kept;
     update.keptBecause = "a tag too large to grow";
     update.newTag.clear();
     return update;
   }
-  update.path = update.newTag.size() == update.oldTag.size() ? Path::inPlace : Path::copy;
+  update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
   return update;
 }
 
 }  // namespace
 
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing) {
-  return planFromTag(headTag(file), values, addWhenMissing);
+  const std::string oldTag = headTag(file);
+  return planFromTag(oldTag, values, addWhenMissing);
 }
 
 std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,
@@ -62,7 +66,7 @@ std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const 
   if (!length) return planFromTag({}, values, addWhenMissing);
   const uint64_t whole = std::min<uint64_t>(*length, static_cast<uint64_t>(fileSize));
   if (head.size() < whole) return std::nullopt;
-  return planFromTag(std::string(head.substr(0, whole)), values, addWhenMissing);
+  return planFromTag(head.substr(0, whole), values, addWhenMissing, false);
 }
 
 std::optional<Update> planUpdate(const std::string& path, const Values& values,

@@ -34,8 +34,9 @@ struct Update {
 // a file without an ID3v2 tag gets a new version 2.3 tag through the copy. Throws IoError.
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing);
 
-// The same, from the first bytes of a file of `fileSize` bytes; nothing when `head`
-// does not hold the whole tag, which then has to be read from the file.
+// The path the same update would take (path and keptBecause only, no tags), from the
+// first bytes of a file of `fileSize` bytes; nothing when `head` does not hold the
+// whole tag, which then has to be read from the file.
 std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,
                                  bool addWhenMissing);
 

@@ -68,7 +68,7 @@ FoundTag tagOf(const platform::FolderScan& scan, const std::string& folder,
   if (const std::optional<uint64_t> length = id3v2::tagLength(facts.head)) {
     std::optional<id3v2::Values> values;
     if (facts.head.size() >= std::min<uint64_t>(*length, static_cast<uint64_t>(facts.size))) {
-      const id3v2::Tag tag = id3v2::Tag::parse(facts.head.substr(0, *length));
+      const id3v2::Tag tag = id3v2::Tag::parse(std::string_view(facts.head).substr(0, *length));
       if (tag.version() == 3 || tag.version() == 4) values = tag.values();
     } else {
       values = id3v2::readValues(folder + name);

@@ -49,6 +49,8 @@ public:
   // long, and up to `headBytes` bytes from its start. Writes nothing. A link, or a name
   // holding a separator, is not opened.
   FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
+  // The same into `facts`, whose texts keep their room from one file to the next.
+  void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts) const;
 
 private:
   int fd_ = -1;

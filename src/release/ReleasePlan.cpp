@@ -282,7 +282,7 @@ private:
                   "rename the file first.");
       return;
     }
-    head_.clear();
+    head_ = {};
     if (!lookAtFile(r, file)) return;
     planRename(r, file);
     planId3v2(r, row, file);
@@ -305,7 +305,8 @@ private:
     EntryKind kind = oldSlot_->kind;
     if (kind == EntryKind::file && project_.writeId3) {
       const size_t headBytes = project_.writeId3v2 ? headBytesLookedAt : id3v2::kHeaderSize;
-      platform::FileFacts facts = scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes);
+      scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_);
+      const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
                 file.oldName + " cannot be opened: " + std::strerror(facts.openError) + ".");
@@ -326,7 +327,7 @@ private:
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
         if (file.hasId3v1) file.id3v1Block = facts.tail;
-        head_ = std::move(facts.head);
+        head_ = facts.head;
       }
     }
     if (kind != EntryKind::file) {
@@ -444,7 +445,8 @@ private:
   };
   std::unordered_map<std::string_view, Slot> names_;  // keys point into listing_ and files
   Slot* oldSlot_ = nullptr;                           // the current row's old name
-  std::string head_;                                  // the first bytes of the current row's file
+  platform::FileFacts facts_;  // the last look at a file, its room kept for the next
+  std::string_view head_;      // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
 };

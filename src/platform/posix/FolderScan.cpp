@@ -82,9 +82,21 @@ std::vector<FolderEntry> FolderScan::entries() const {
 
 FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes) const {
   FileFacts facts;
+  inspect(name, tailBytes, headBytes, facts);
+  return facts;
+}
+
+void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
+                         FileFacts& facts) const {
+  facts.openError = 0;
+  facts.kind = EntryKind::other;
+  facts.size = 0;
+  facts.writable = false;
+  facts.tail.clear();
+  facts.head.clear();
   if (fd_ < 0 || name.empty() || name.find_first_of("/\\") != std::string::npos) {
     facts.openError = ENOENT;
-    return facts;
+    return;
   }
   int fd;
   do {
@@ -93,13 +105,13 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t 
   if (fd < 0) {
     facts.openError = errno;
     if (errno == ELOOP) facts.kind = EntryKind::link;
-    return facts;
+    return;
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     facts.openError = errno;
     ::close(fd);
-    return facts;
+    return;
   }
   facts.kind = kindOfMode(info.st_mode);
   facts.size = info.st_size;
@@ -123,7 +135,7 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t 
     }
   }
   ::close(fd);
-  return facts;
+  return;
 }
 
 }  // namespace quaverly::platform
