@@ -86,7 +86,11 @@ int main(int argc, char** argv) {
   bool saved = save(&window, output + "/page1-settings.png");
 
   control<QPushButton>(&window, "btnNext")->click();
+  // The titles read from the file names, as Fill from Names gives them.
+  control<QComboBox>(&window, "eNamesPattern")->setEditText("%track% - %title%");
+  control<QPushButton>(&window, "btnFillFromNames")->click();
   saved &= save(&window, output + "/page2-tracklist.png");
+  control<QPushButton>(&window, "btnPrepare")->click();  // the later pictures start afresh
 
   control<QPushButton>(&window, "btnNext")->click();
   control<QPushButton>(&window, "btnPreview")->click();
