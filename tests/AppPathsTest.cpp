@@ -161,8 +161,8 @@ TEST_F(AppPathsTest, AFileInTheWayOfTheSettingsFolderIsReportedOnce) {
   } catch (const IoError& error) {
     EXPECT_EQ(error.code(), ENOTDIR);
     EXPECT_EQ(std::string(error.what())
-                  .rfind("Cannot create the settings folder " + home() +
-                             "/.config/quaverly/: Not a directory",
+                  .rfind("Cannot create the settings folder " + home() + "/.config/quaverly/: " +
+                             home() + "/.config/quaverly is a file, not a folder",
                          0),
               0u)
         << error.what();

@@ -18,8 +18,8 @@ std::string HomeFolder();
 bool FolderMayBeWritten(const std::string& folder);
 
 // Makes `folder` and every missing folder above it (mode 0700 for new ones, as a
-// private settings folder should be). Throws IoError with errno and its text; a file of
-// that name in the way gives ENOTDIR.
+// private settings folder should be). Throws IoError with errno and its text; a file
+// where a folder is needed gives ENOTDIR and names that file.
 void CreateFolders(const std::string& folder);
 
 }  // namespace quaverly::platform

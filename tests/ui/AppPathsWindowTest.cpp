@@ -67,10 +67,11 @@ TEST_F(AppPathsWindowTest, AFileInTheWayOfTheSettingsFolderGivesOneClearMessage)
   start();
   type("Edit2", "Nineteen characters");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Cannot create the settings folder " +
-                                    user.native("config/quaverly/") + ": Not a directory.",
-                                0),
-            0u)
+  EXPECT_EQ(
+      boxes[0].text.rfind("Cannot create the settings folder " + user.native("config/quaverly/") +
+                              ": " + user.native("config/quaverly") + " is a file, not a folder.",
+                          0),
+      0u)
       << boxes[0].text;
   EXPECT_EQ(project.defaultArtist, "Nineteen characters");
 }

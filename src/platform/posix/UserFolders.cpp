@@ -41,7 +41,7 @@ void CreateFolders(const std::string& folder) {
     if (!part.empty()) {
       struct stat info {};
       if (::stat(part.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) throw IoError::fromErrno(ENOTDIR);
+        if (!S_ISDIR(info.st_mode)) throw IoError(ENOTDIR, part + " is a file, not a folder");
       } else if (errno != ENOENT) {
         throw IoError::fromErrno(errno);
       } else if (const int refusal = posix::folderRefusal(part); refusal != 0) {
