@@ -169,6 +169,7 @@ void TMP3Info::readTag() {
   genreId_ = fields.genre < GenreNames.size() ? fields.genre : kFallbackGenre;
   genre_ = GenreNames[genreId_];
   valid_ = true;
+  readBlock_ = block;
   held_.file = std::move(file);
   if (onChangeFile_) onChangeFile_(*this);
 }
@@ -185,10 +186,13 @@ void TMP3Info::Save() {
   if (!file) file = openForTag(filename_);
   if (!file) return fail(kNotValid);
 
-  const id3v1::Block block =
-      id3v1::build({tagMarker_, title_, artist_, album_, year_, comment_, genreId_});
+  const id3v1::Block block = BlockToSave();
   file->writeAllAt(blockPosition(*file), block.data(), block.size());
   file->close();
+}
+
+id3v1::Block TMP3Info::BlockToSave() const {
+  return id3v1::build({tagMarker_, title_, artist_, album_, year_, comment_, genreId_});
 }
 
 void TMP3Info::fail(const char* message) {

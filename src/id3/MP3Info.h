@@ -36,6 +36,10 @@ public:
   void setOnChange(Notify);
   void setOnError(Notify);
   void Save();  // throws IoError on a file-system failure
+  // The 128 bytes of the last good reading, and those Save would write now: what the
+  // record of a run keeps to undo it.
+  const std::array<char, 128>& ReadBlock() const { return readBlock_; }
+  std::array<char, 128> BlockToSave() const;
 
 private:
   // The file of the last good reading, kept open so that Save writes through it. A
@@ -57,6 +61,7 @@ private:
   std::string filename_, tagMarker_, artist_, title_, album_, comment_, year_, genre_, error_;
   uint8_t genreId_ = 12;
   bool valid_ = false;
+  std::array<char, 128> readBlock_{};
   HeldFile held_;
   Notify onChangeFile_, onChange_, onError_;
 };

@@ -92,6 +92,10 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path);
 // Removes a file, ignoring any failure: for temporary files that are given up.
 void RemoveFileQuietly(const std::string& path);
 
+// The full path of an existing file or folder with every link in it resolved, so that
+// two paths to one folder give one text; empty when there is no such entry.
+std::string CanonicalPath(const std::string& path);
+
 // The path as the POSIX side asks for it: every backslash made a slash.
 std::string NativePath(const std::string& path);
 

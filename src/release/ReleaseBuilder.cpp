@@ -1,5 +1,6 @@
 #include "release/ReleaseBuilder.h"
 
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "project/ReleaseProject.h"
 #include "release/NfoRenderer.h"
 #include "release/ReleasePlan.h"
+#include "release/ReleaseRecord.h"
 #include "release/ReleaseRun.h"
+#include "release/RunRecorder.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -39,7 +42,8 @@ void perform(const std::string& name, const std::string& doing, Step&& step) {
   }
 }
 
-void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedFile& file) {
+void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedFile& file,
+                RunObserver& observer) {
   TMP3Info& mp3 = project.mp3;
   mp3.setFilename(path);
   // The plan saw a tag in this file; one that is gone now was changed behind the run.
@@ -50,36 +54,45 @@ void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedF
   mp3.setComment(toLatin1(file.comment).bytes);
   mp3.setTitle(toLatin1(file.title).bytes);
   mp3.setYear(toLatin1(file.year).bytes);
+  const id3v1::Block block = mp3.BlockToSave();
+  const std::array<char, 128>& old = mp3.ReadBlock();
+  observer.beforeTagChange(file, {TagChange::Kind::id3v1, std::string_view(old.data(), old.size()),
+                                  std::string_view(block.data(), block.size()), file.size});
   mp3.Save();
 }
 
-void writeId3v2(const std::string& path, const PlannedFile& file) {
+void writeId3v2(const std::string& path, const PlannedFile& file, RunObserver& observer) {
   platform::File opened(path, platform::OpenMode::readWrite);
   // A fresh look, since the file may have changed since the plan; what it finds now is
   // written, as long as it is still a tag that can be.
   const id3v2::Update update = id3v2::planUpdate(opened, file.id3v2Values, false);
   if (update.path == id3v2::Path::none || update.path == id3v2::Path::kept)
     throw IoError(ENOENT, "its ID3v2 tag is gone or has changed since Make Release looked at it");
+  observer.beforeTagChange(file,
+                           {TagChange::Kind::id3v2, update.oldTag, update.newTag, opened.size()});
   id3v2::applyUpdate(opened, path, update);
 }
 
 // A file without any tag: an ID3v1 block of the run's values with the genre a new tag
 // component starts with, and an ID3v2 tag when the plan says so.
-void addTags(const std::string& path, const PlannedFile& file) {
+void addTags(const std::string& path, const PlannedFile& file, RunObserver& observer) {
   constexpr uint8_t kOtherGenre = 12;
   const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
   const id3v1::Block block =
       id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist), latin1(file.album),
                     latin1(file.year), latin1(file.comment), kOtherGenre});
+  observer.beforeTagChange(file, {TagChange::Kind::added, {}, {}, file.size});
   id3v2::addTags(path, block, file.id3v2Values, file.id3v2 == id3v2::Path::copy);
 }
 
 // The ID3v2 tag first: a copy replaces the whole file, and the ID3v1 block at its end is
 // then written in place like any other.
-void writeTag(ReleaseProject& project, const std::string& path, const PlannedFile& file) {
-  if (file.addsTags) return addTags(path, file);
-  if (file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy) writeId3v2(path, file);
-  if (file.hasId3v1) writeId3v1(project, path, file);
+void writeTag(ReleaseProject& project, const std::string& path, const PlannedFile& file,
+              RunObserver& observer) {
+  if (file.addsTags) return addTags(path, file, observer);
+  if (file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy)
+    writeId3v2(path, file, observer);
+  if (file.hasId3v1) writeId3v1(project, path, file, observer);
 }
 
 void rename(const std::string& from, const std::string& to) {
@@ -123,7 +136,8 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     project.setStatus("Creating " + file.newName);
     oldPath.replace(folder.size(), std::string::npos, file.oldName);
     if (file.writesTag) {
-      perform(file.oldName, "while writing its tag", [&] { writeTag(project, oldPath, file); });
+      perform(file.oldName, "while writing its tag",
+              [&] { writeTag(project, oldPath, file, observer); });
       observer.afterStep(RunStep::tagWritten, &file);
     }
     if (file.renames) {
@@ -149,11 +163,17 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 }
 
 void makeRelease(ReleaseProject& project) {
+  if (offerToFinishRelease(project)) return;
   const ReleasePlan plan = planRelease(project);
   if (plan.blocked()) throw IoError(kInvalidParameter, cannotStartMessage(plan));
   if (!confirmed()) return;
-  RunObserver nobody;
-  runPlan(project, plan, nobody);
+  RecordPlace place = recordPlaceOf(project.sourceFolder);
+  if (place.recordPath.empty()) {  // no folder, so nothing to change or record
+    RunObserver nobody;
+    return runPlan(project, plan, nobody);
+  }
+  RunRecorder recorder(project, std::move(place));
+  runPlan(project, plan, recorder);
 }
 
 }  // namespace quaverly

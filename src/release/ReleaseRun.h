@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <string_view>
+
 #include "release/ReleasePlan.h"
 
 namespace quaverly {
@@ -13,12 +16,26 @@ enum class RunStep {
   playlistWritten,  // the playlist is in place: the run is over
 };
 
+// A change to a file's tags that the run is about to make.
+struct TagChange {
+  enum class Kind {
+    id3v1,  // the ID3v1 block at the end, written in place
+    id3v2,  // the ID3v2 tag at the head, in place or through a copy
+    added,  // a file without tags gets them
+  };
+  Kind kind;
+  std::string_view oldBytes, newBytes;  // the block or tag before and after; empty for added
+  int64_t oldSize;                      // the file's size before the change
+};
+
 // Watches a run step by step; the record of a run hooks in here.
 class RunObserver {
 public:
   virtual ~RunObserver() = default;
   // After the confirmation, before the run changes anything.
   virtual void beforeFirstChange(const ReleasePlan&) {}
+  // Just before a change to the tags of `file`; a failure here stops the run first.
+  virtual void beforeTagChange(const PlannedFile& /*file*/, const TagChange&) {}
   // After each step; `file` is the file the step was about, or nullptr.
   virtual void afterStep(RunStep, const PlannedFile*) {}
   // The run got to its end (`finished`), or was stopped after a file.

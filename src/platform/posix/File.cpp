@@ -194,6 +194,15 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path) {
   if (::rename(NativePath(temporaryPath).c_str(), native.c_str()) != 0) throwErrno();
 }
 
+std::string CanonicalPath(const std::string& path) {
+  const std::string native = NativePath(path);
+  char* resolved = ::realpath(native.empty() ? "." : native.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string canonical(resolved);
+  std::free(resolved);
+  return canonical;
+}
+
 void RemoveFileQuietly(const std::string& path) {
   ::unlink(NativePath(path).c_str());
 }

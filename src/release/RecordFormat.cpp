@@ -1,0 +1,241 @@
+#include "release/RecordFormat.h"
+
+#include <cstring>
+
+namespace quaverly::record {
+
+namespace {
+
+// Integers are little-endian; a text is its length (4 bytes) and its bytes.
+// The file: kMagic, version (4), head length (8), head, head checksum (8), entries.
+// An entry: body length (4), body, body checksum (8); the body is kind (1), file (4),
+// old size (8), old bytes, new bytes.
+constexpr size_t kFileStart = kMagic.size() + 4 + 8;
+constexpr size_t kChecksumSize = 8;
+constexpr size_t kEntryBodyMin = 1 + 4 + 8 + 4 + 4;
+
+class Writer {
+public:
+  void u8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void u32(uint32_t value) { little(value, 4); }
+  void u64(uint64_t value) { little(value, 8); }
+  void text(std::string_view value) {
+    u32(static_cast<uint32_t>(value.size()));
+    bytes_.append(value);
+  }
+  std::string& bytes() { return bytes_; }
+
+private:
+  void little(uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+  std::string bytes_;
+};
+
+// Reads what a Writer wrote; any read past the end makes it fail for good.
+class Reader {
+public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool failed() const { return failed_; }
+  bool atEnd() const { return at_ == bytes_.size(); }
+  uint8_t u8() { return static_cast<uint8_t>(little(1)); }
+  uint32_t u32() { return static_cast<uint32_t>(little(4)); }
+  uint64_t u64() { return little(8); }
+  bool flag() { return u8() != 0; }
+  std::string text() {
+    const uint32_t length = u32();
+    if (failed_ || length > bytes_.size() - at_) return fail(), std::string();
+    std::string value(bytes_.substr(at_, length));
+    at_ += length;
+    return value;
+  }
+
+private:
+  void fail() {
+    failed_ = true;
+    at_ = bytes_.size();
+  }
+  uint64_t little(size_t count) {
+    if (failed_ || count > bytes_.size() - at_) return fail(), 0;
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+      value |= uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    at_ += count;
+    return value;
+  }
+
+  std::string_view bytes_;
+  size_t at_ = 0;
+  bool failed_ = false;
+};
+
+uint64_t readLittle(std::string_view bytes, size_t at, size_t count) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < count; ++i)
+    value |= uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  return value;
+}
+
+void writeReplaced(Writer& out, const ReplacedFile& file) {
+  out.text(file.name);
+  out.u8(file.existed);
+  out.text(file.oldBytes);
+}
+
+ReplacedFile readReplaced(Reader& in) {
+  ReplacedFile file;
+  file.name = in.text();
+  file.existed = in.flag();
+  file.oldBytes = in.text();
+  return file;
+}
+
+void writeFile(Writer& out, const RecordedFile& file) {
+  out.u32(static_cast<uint32_t>(file.row));
+  out.text(file.oldName);
+  out.text(file.newName);
+  out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
+                              file.hasId3v1 << 3 | file.addsTags << 4));
+  out.u64(static_cast<uint64_t>(file.size));
+  out.u8(file.id3v2Path);
+  for (const std::string* value :
+       {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
+        &file.v2Artist, &file.v2Album, &file.v2Track, &file.v2Year, &file.v2Comment})
+    out.text(*value);
+}
+
+RecordedFile readFile(Reader& in) {
+  RecordedFile file;
+  file.row = static_cast<int32_t>(in.u32());
+  file.oldName = in.text();
+  file.newName = in.text();
+  const uint8_t flags = in.u8();
+  file.renames = flags & 1;
+  file.writesTag = flags & 2;
+  file.present = flags & 4;
+  file.hasId3v1 = flags & 8;
+  file.addsTags = flags & 16;
+  file.size = static_cast<int64_t>(in.u64());
+  file.id3v2Path = in.u8();
+  for (std::string* value :
+       {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
+        &file.v2Artist, &file.v2Album, &file.v2Track, &file.v2Year, &file.v2Comment})
+    *value = in.text();
+  return file;
+}
+
+}  // namespace
+
+uint64_t checksum(std::string_view bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string encodeHead(const Head& head) {
+  Writer body;
+  body.text(head.folder);
+  writeReplaced(body, head.nfo);
+  writeReplaced(body, head.playlist);
+  body.text(head.nfoText);
+  body.u32(static_cast<uint32_t>(head.files.size()));
+  for (const RecordedFile& file : head.files) writeFile(body, file);
+
+  Writer out;
+  out.bytes() = std::string(kMagic);
+  out.u32(kVersion);
+  out.u64(body.bytes().size());
+  out.bytes() += body.bytes();
+  out.u64(checksum(body.bytes()));
+  return std::move(out.bytes());
+}
+
+std::string encodeEntry(const Entry& entry) {
+  Writer body;
+  body.u8(static_cast<uint8_t>(entry.kind));
+  body.u32(static_cast<uint32_t>(entry.file));
+  body.u64(static_cast<uint64_t>(entry.oldSize));
+  body.text(entry.oldBytes);
+  body.text(entry.newBytes);
+
+  Writer out;
+  out.u32(static_cast<uint32_t>(body.bytes().size()));
+  out.bytes() += body.bytes();
+  out.u64(checksum(body.bytes()));
+  return std::move(out.bytes());
+}
+
+std::optional<Decoded> decode(std::string_view bytes, std::string& problem) {
+  if (bytes.size() < kFileStart || bytes.substr(0, kMagic.size()) != kMagic) {
+    problem = "it is not a release record";
+    return std::nullopt;
+  }
+  if (readLittle(bytes, kMagic.size(), 4) != kVersion) {
+    problem = "it was written by another version of the program";
+    return std::nullopt;
+  }
+  const uint64_t headLength = readLittle(bytes, kMagic.size() + 4, 8);
+  if (headLength > bytes.size() - kFileStart ||
+      bytes.size() - kFileStart - headLength < kChecksumSize) {
+    problem = "it is cut short";
+    return std::nullopt;
+  }
+  const std::string_view headBytes = bytes.substr(kFileStart, headLength);
+  if (readLittle(bytes, kFileStart + headLength, kChecksumSize) != checksum(headBytes)) {
+    problem = "its contents are damaged";
+    return std::nullopt;
+  }
+
+  Decoded decoded;
+  Reader in(headBytes);
+  Head& head = decoded.head;
+  head.folder = in.text();
+  head.nfo = readReplaced(in);
+  head.playlist = readReplaced(in);
+  head.nfoText = in.text();
+  const uint32_t count = in.u32();
+  for (uint32_t i = 0; i < count && !in.failed(); ++i) head.files.push_back(readFile(in));
+  if (in.failed() || !in.atEnd()) {
+    problem = "its contents are damaged";
+    return std::nullopt;
+  }
+
+  size_t at = kFileStart + headLength + kChecksumSize;
+  while (at < bytes.size()) {
+    const size_t left = bytes.size() - at;
+    const uint64_t bodyLength = left >= 4 ? readLittle(bytes, at, 4) : 0;
+    if (left < 4 || bodyLength + 4 + kChecksumSize > left) break;  // the cut last entry
+    const std::string_view body = bytes.substr(at + 4, bodyLength);
+    const bool last = bodyLength + 4 + kChecksumSize == left;
+    if (readLittle(bytes, at + 4 + bodyLength, kChecksumSize) != checksum(body) ||
+        bodyLength < kEntryBodyMin) {
+      if (last) break;  // written in part when the program was killed
+      problem = "an entry in it is damaged";
+      return std::nullopt;
+    }
+    Reader entryIn(body);
+    Entry entry;
+    entry.kind = static_cast<EntryKind>(entryIn.u8());
+    entry.file = static_cast<int32_t>(entryIn.u32());
+    entry.oldSize = static_cast<int64_t>(entryIn.u64());
+    entry.oldBytes = entryIn.text();
+    entry.newBytes = entryIn.text();
+    const bool fileEntry = entry.kind == EntryKind::id3v1 || entry.kind == EntryKind::id3v2 ||
+                           entry.kind == EntryKind::added;
+    const bool known =
+        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished;
+    if (entryIn.failed() || !entryIn.atEnd() || !known ||
+        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
+      problem = "an entry in it is damaged";
+      return std::nullopt;
+    }
+    decoded.entries.push_back(std::move(entry));
+    at += 4 + bodyLength + kChecksumSize;
+  }
+  return decoded;
+}
+
+}  // namespace quaverly::record

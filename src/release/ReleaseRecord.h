@@ -1,0 +1,27 @@
+#pragma once
+// The record of a run: every Make Release writes one before its first change, so that
+// a run cut short can be finished and any run can be undone. One record per source
+// folder lives in releases/ beside the settings file.
+
+namespace quaverly {
+
+struct ReleaseProject;
+
+// True when a run over project.sourceFolder is on record (finished or interrupted).
+bool canUndoRelease(const ReleaseProject& project);
+// True when that recorded run did not reach its end.
+bool releaseInterrupted(const ReleaseProject& project);
+// Asks "Undo the last release in <folder>?" (MB_YESNO | MB_ICONQUESTION); on Yes puts
+// every file back to its old name and old tag bytes, removes or restores the NFO and
+// playlist that the run wrote, drops the record, and sets the status to "Undone.".
+// What cannot be put back (a file renamed or removed since) is listed and keeps the
+// record, so that nothing of it is lost. Throws IoError.
+void undoRelease(ReleaseProject& project);
+
+// For Make Release, before it plans: a record that cannot be used is reported and set
+// aside; an interrupted run is offered for finishing ("Yes" finishes it with its
+// recorded names and values). True when the question was asked, whatever the answer:
+// Make Release then does nothing more. Throws IoError.
+bool offerToFinishRelease(ReleaseProject& project);
+
+}  // namespace quaverly
