@@ -45,6 +45,11 @@ record::RecordedFile recordedFile(const PlannedFile& file) {
   return recorded;
 }
 
+// The records live beside the settings, never in a source folder.
+std::string recordFolder() {
+  return AddTrailingBackslash(SettingsDirectory() + "releases");
+}
+
 }  // namespace
 
 RecordPlace recordPlaceOf(const std::string& sourceFolder) {
@@ -54,7 +59,8 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.qvr",
                 static_cast<unsigned long long>(record::checksum(place.folder)));
-  place.recordPath = SettingsDirectory() + "releases/" + name;
+  // Shown in messages as the system names it, with one kind of separator.
+  place.recordPath = platform::NativePath(recordFolder() + name);
   return place;
 }
 
@@ -82,7 +88,7 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     }
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
 
-    const std::string folder = SettingsDirectory() + "releases/";
+    const std::string folder = recordFolder();
     if (!DirectoryExists(folder)) CreateSettingsFolder(folder);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.

@@ -1,0 +1,330 @@
+#include "release/ReleaseRecord.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/IoError.h"
+#include "platform/Platform.h"
+#include "project/ReleaseProject.h"
+#include "release/ReleaseBuilder.h"
+#include "support/FakeDesktop.h"
+#include "support/Id3v2Bytes.h"
+#include "support/TempDir.h"
+
+namespace quaverly {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using Snapshot = std::map<std::string, std::string>;  // name -> bytes
+
+const std::string kFinishQuestion =
+    "The last release in this folder was interrupted. Finish it now?";
+
+class ReleaseRecordTest : public ::testing::Test, protected test::FakeDesktop {
+protected:
+  void SetUp() override {
+    program.write("t.qvt", "%NFOSTART%\r\n%TRACK%\r\n");
+    project.sourceFolder = music.path();
+    project.templateName = "t.qvt";
+    project.createPlaylist = true;
+    project.naming.groupId = "kv98";
+  }
+
+  // Tagged files whose audio tells them apart; `count` rows in the table.
+  void addFiles(int count) {
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = "song" + std::to_string(i) + ".mp3";
+      music.write(name, name + test::mp3Bytes(200) +
+                            test::id3Block("Old", "Old", "", "1990", "", static_cast<uint8_t>(i)));
+    }
+    prepare(project);
+  }
+
+  Snapshot snapshot() const {
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(music.path()))
+      files[entry.path().filename().string()] = music.read(entry.path().filename().string());
+    return files;
+  }
+
+  std::string recordPath() const {
+    for (const auto& entry : fs::directory_iterator(program.native("releases")))
+      if (entry.path().extension() == ".qvr") return entry.path().string();
+    return {};
+  }
+
+  void undo() {
+    boxes.clear();
+    undoRelease(project);
+  }
+
+  TempDir music;
+  ReleaseProject project;
+};
+
+TEST_F(ReleaseRecordTest, UndoPutsTheFolderBackByteForByteAndThenHasNothingToUndo) {
+  addFiles(3);
+  music.write("release.nfo", "the NFO of an earlier release\r\n");
+  music.write("notes.txt", "not part of the release");
+  project.tracks.cell(3, 2) = "A Title Longer Than The Thirty Bytes Of Its Field";
+  const Snapshot before = snapshot();
+
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  ASSERT_NE(snapshot(), before);
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_FALSE(releaseInterrupted(project));
+  EXPECT_FALSE(recordPath().empty());
+
+  undo();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Undo the last release in " + music.path() + "?");
+  EXPECT_EQ(boxes[0].flags, platform::MB_YESNO | platform::MB_ICONQUESTION);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_FALSE(canUndoRelease(project));
+
+  try {
+    undo();
+    ADD_FAILURE() << "a second undo found a record";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()), "There is no release to undo in " + music.path());
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReleaseRecordTest, NoAtTheUndoQuestionKeepsTheRelease) {
+  addFiles(2);
+  makeRelease(project);
+  const Snapshot released = snapshot();
+  answer = platform::IDNO;
+  undo();
+  EXPECT_EQ(snapshot(), released);
+  EXPECT_TRUE(canUndoRelease(project));
+}
+
+TEST_F(ReleaseRecordTest, AGrownId3v2TagAndAddedTagsAreUndoneToTheByte) {
+  using namespace test;
+  const std::string v2 = id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "Old")));
+  music.write("tagged.mp3",
+              v2 + "tagged.mp3" + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+  music.write("bare.mp3", "bare.mp3" + mp3Bytes(300));
+  project.tagUntagged = true;
+  prepare(project);
+  project.tracks.cell(3, 1) = std::string(200, 't');  // the ID3v2 tag must grow
+  const Snapshot before = snapshot();
+
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  const Snapshot released = snapshot();
+  ASSERT_GT(released.at("01_artist_-_" + std::string(200, 't') + "__kv98.mp3").size(),
+            before.at("tagged.mp3").size());
+  ASSERT_GT(released.at("02_artist_-_title__kv98.mp3").size(), before.at("bare.mp3").size());
+
+  undo();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(project.statusText, "Undone.");
+}
+
+TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnored) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"cut in its head", [](const std::string& bytes) { return bytes.substr(0, 40); }},
+      {"garbage", [](const std::string& bytes) { return std::string(bytes.size(), '\x5a'); }},
+      {"empty", [](const std::string&) { return std::string(); }},
+      {"a byte of the plan changed",
+       [](const std::string& bytes) {
+         std::string changed = bytes;
+         changed[60] = static_cast<char>(changed[60] ^ 1);
+         return changed;
+       }},
+      {"a byte of an early entry changed",
+       [](const std::string& bytes) {
+         std::string changed = bytes;
+         const size_t at = changed.find("TAG");  // the first file's old ID3v1 block
+         if (at != std::string::npos) changed[at + 3] = 'X';
+         return changed;
+       }},
+  };
+  addFiles(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    const std::string path = recordPath();
+    ASSERT_FALSE(path.empty());
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    const std::string damaged = c.damage(bytes);
+    program.write("releases/" + fs::path(path).filename().string(), damaged);
+    const Snapshot released = snapshot();
+
+    EXPECT_FALSE(canUndoRelease(project));
+    EXPECT_FALSE(releaseInterrupted(project));
+    try {
+      undo();
+      ADD_FAILURE() << "undo trusted the record";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(snapshot(), released);
+
+    // Make Release says so, keeps the bytes aside and goes on to its own question.
+    boxes.clear();
+    answer = platform::IDNO;
+    makeRelease(project);
+    answer = platform::IDYES;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "Are you sure you wish to continue?");
+    EXPECT_EQ(program.read("releases/" + fs::path(path).filename().string() + ".damaged"), damaged);
+    EXPECT_EQ(snapshot(), released);
+    prepare(project);
+  }
+}
+
+TEST_F(ReleaseRecordTest, ARecordOfAnotherFolderIsForeign) {
+  addFiles(1);
+  makeRelease(project);
+  const std::string own = recordPath();
+  TempDir other;
+  other.write("x.mp3", "x.mp3" + test::mp3Bytes(200) + test::id3Block("", "", "", "", "", 1));
+  ReleaseProject elsewhere;
+  elsewhere.sourceFolder = other.path();
+  elsewhere.writeNfo = false;
+  prepare(elsewhere);
+  fs::rename(own, own + ".mine");
+  makeRelease(elsewhere);
+  ASSERT_EQ(elsewhere.statusText, "All Done.");
+  fs::rename(recordPath(), own);  // the other folder's record under this folder's name
+
+  EXPECT_FALSE(canUndoRelease(project));
+  try {
+    undo();
+    ADD_FAILURE() << "undo used a foreign record";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("another folder"), std::string::npos);
+  }
+}
+
+// A last entry cut short is what a kill in the middle of an append leaves; the change
+// it announced never began, so the rest of the record is still good.
+TEST_F(ReleaseRecordTest, ACutLastEntryLeavesTheRestOfTheRecordUsable) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string path = recordPath();
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 5)), 0);
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_TRUE(releaseInterrupted(project));  // the end of the run was that last entry
+  undo();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReleaseRecordTest, AFolderChangedSinceIsUndoneAsFarAsItCanAndNothingIsLost) {
+  addFiles(3);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string first = "01_artist_-_title__kv98.mp3", third = "03_artist_-_title__kv98.mp3";
+  fs::rename(music.native(first), music.native("renamed by hand.mp3"));
+  const std::string removed = music.read(third);
+  fs::remove(music.native(third));
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone in part: 2 could not be put back.");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].text.find("song1.mp3: not found"), std::string::npos) << boxes[1].text;
+  EXPECT_NE(boxes[1].text.find("song3.mp3: not found"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(music.read("song2.mp3"), before.at("song2.mp3"));
+  EXPECT_TRUE(canUndoRelease(project));  // the record keeps what is not back yet
+
+  // Once the files are back under the names the release gave them, undo finishes.
+  fs::rename(music.native("renamed by hand.mp3"), music.native(first));
+  music.write(third, removed);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStoppedAgain) {
+  addFiles(5);
+  const Snapshot before = snapshot();
+  int stopAfter = 2, done = 0;
+  project.onProgress = [&](int, int) { return ++done < stopAfter; };
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "Stopped.");
+  EXPECT_TRUE(releaseInterrupted(project));
+  EXPECT_TRUE(canUndoRelease(project));
+  music.write(".quaverly-write-left", "a temporary file of the stopped run");
+
+  // The table changes meanwhile: finishing keeps to the names on record.
+  prepare(project);
+  project.tracks.cell(2, 1) = "Someone Else";
+  answer = platform::IDNO;
+  const Snapshot stopped = snapshot();
+  boxes.clear();
+  makeRelease(project);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kFinishQuestion);
+  EXPECT_EQ(boxes[0].flags, platform::MB_YESNO | platform::MB_ICONQUESTION);
+  EXPECT_EQ(snapshot(), stopped);
+
+  answer = platform::IDYES;
+  done = 0;
+  stopAfter = 1;
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "Stopped.");
+  EXPECT_TRUE(releaseInterrupted(project));
+
+  project.onProgress = nullptr;
+  boxes.clear();
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(releaseInterrupted(project));
+  std::string playlist;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "0" + std::to_string(i) + "_artist_-_title__kv98.mp3";
+    EXPECT_TRUE(music.exists(name)) << name;
+    playlist += name + "\r\n";
+  }
+  EXPECT_EQ(music.read("!.m3u"), playlist);
+  EXPECT_EQ(music.read("release.nfo"), "o1\r\no2\r\no3\r\no4\r\no5\r\n");
+  EXPECT_FALSE(music.exists(".quaverly-write-left"));
+
+  undo();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  TempDir links;
+  ASSERT_EQ(::symlink(music.path().c_str(), links.native("music").c_str()), 0);
+  project.sourceFolder = links.file("music");
+  prepare(project);
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+
+  project.sourceFolder = music.path();
+  EXPECT_TRUE(canUndoRelease(project));
+  undo();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(fs::directory_iterator(links.path())->path().filename(), "music");
+}
+
+}  // namespace
+}  // namespace quaverly
