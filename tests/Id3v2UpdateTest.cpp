@@ -117,6 +117,20 @@ TEST_F(Id3v2UpdateTest, TagsThatAreKeptAndFilesWithoutOneKeepEveryByte) {
   }
 }
 
+TEST_F(Id3v2UpdateTest, ALargePictureAndASecondTagAfterTheFirstKeepTheirBytes) {
+  std::string picture = std::string("\0image/jpeg\0\x03\0", 14);
+  for (int i = 0; i < 5 << 20; ++i) picture += static_cast<char>(i % 251);
+  const std::string big = id3v2Tag(3, id3v2Frame(3, "APIC", picture), 600);
+  const std::string second = id3v2Tag(4, id3v2Frame(4, "TIT2", textBody(3, "second")), 10);
+  music.write("a.mp3", big + second + kAudio);
+  EXPECT_EQ(update("a.mp3").path, Path::inPlace);
+  const std::string after = music.read("a.mp3");
+  ASSERT_EQ(after.size(), big.size() + second.size() + kAudio.size());
+  EXPECT_NE(after.find(id3v2Frame(3, "APIC", picture)), std::string::npos);
+  // Only the first tag is the file's; what follows it is left as it is.
+  EXPECT_TRUE(after.substr(big.size()) == second + kAudio);
+}
+
 TEST_F(Id3v2UpdateTest, AFileThatIsAllTagAndNoAudioGrows) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag);
