@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -55,6 +57,31 @@ TEST_F(AppPathsTest, AnInstalledProgramNeverKeepsItsSettingsBesideItself) {
   // Root may write <prefix>/bin, but the settings do not belong there.
   platform::SetProgramPathForTesting(std::string(QUAVERLY_INSTALL_FULL_BINDIR) + "/quaverly");
   EXPECT_EQ(SettingsDirectory(), home() + "/.config/quaverly/");
+}
+
+// An ordinary user running a program from a root-owned folder (mode 0755) may not
+// write there, though its owner may. As root, the check runs in a child that has
+// become "nobody".
+TEST_F(AppPathsTest, AFolderThatOnlyItsOwnerMayWriteIsReadOnlyForOthers) {
+  struct stat info {};
+  ASSERT_EQ(::stat("/usr/lib", &info), 0);
+  if (info.st_uid != 0 || (info.st_mode & S_IWOTH) != 0)
+    GTEST_SKIP() << "/usr/lib is not a folder only root may write";
+  platform::SetProgramPathForTesting("/usr/lib/quaverly");
+  const std::string expected = home() + "/.config/quaverly/";
+  if (::getuid() != 0) {
+    EXPECT_EQ(SettingsDirectory(), expected);
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(nobody && SettingsDirectory() == expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
