@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "release/NfoDetails.h"
 #include "ui/Background.h"
@@ -155,8 +156,12 @@ void NfoDetailsDialog::takeNotes() {
 
 void NfoDetailsDialog::showEvent(QShowEvent* event) {
   showDetails();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred, but never with its title bar off a screen too small for it (a scale of 2).
+    const QRect free = screen->availableGeometry();
+    const QPoint at = free.center() - rect().center();
+    move(std::max(at.x(), free.left()), std::max(at.y(), free.top()));
+  }
   QDialog::showEvent(event);
 }
 

@@ -21,6 +21,7 @@
 #include "ui/PresetBox.h"
 #include "ui/PreviewFindings.h"
 #include "ui/PreviewList.h"
+#include "ui/PreviewPlanner.h"
 #include "ui/RunLock.h"
 #include "ui/TrackGrid.h"
 #include "ui/UiText.h"
@@ -68,16 +69,22 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   previewTimer_->setObjectName("previewRefresh");
   previewTimer_->setSingleShot(true);
   previewTimer_->setInterval(previewPause);
-  connect(previewTimer_, &QTimer::timeout, this, [this] {
-    guarded([&] { showPreview(previewRelease(project_)); });
-  });
+  planner_ = new PreviewPlanner(
+      project_,
+      [this](const ReleasePlan& plan, std::vector<std::string>&& lines) {
+        project_.previewLines = std::move(lines);
+        showPreview(plan);
+      },
+      this);
+  connect(previewTimer_, &QTimer::timeout, this, [this] { planner_->start(); });
   connect(namePattern_, &QComboBox::editTextChanged, this, &PageThree::previewSoon);
   for (QCheckBox* box : switches_) connect(box, &QCheckBox::toggled, this, &PageThree::previewSoon);
 
   connect(preview_, &QPushButton::clicked, this, [this] {
     guarded([&] {
       previewTimer_->stop();
-      showPreview(previewRelease(project_));
+      planner_->start();
+      planner_->wait();
     });
   });
   connect(configureNfo_, &QPushButton::clicked, this,
@@ -205,6 +212,7 @@ void PageThree::previewSoon() {
 
 void PageThree::clearPreview() {
   previewTimer_->stop();
+  planner_->discard();
   project_.previewLines.clear();
   previewList_->clear();
   findingsSummary_->clear();
@@ -233,6 +241,7 @@ void PageThree::showStatus() {
 
 void PageThree::runMakeRelease() {
   previewTimer_->stop();
+  planner_->discard();  // the run changes the files that it would describe
   inMakeRelease_ = true;
   project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
   guarded([&] { makeRelease(project_); });

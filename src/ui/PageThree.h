@@ -18,6 +18,7 @@ namespace quaverly {
 class FieldBindings;
 struct ReleasePlan;
 class PreviewList;
+class PreviewPlanner;
 struct ReleaseProject;
 class RunLock;
 class TrackGrid;
@@ -63,6 +64,7 @@ private:
   QProgressBar* progress_;
   QElapsedTimer sinceStatusRepaint_, sinceEvents_;
   QTimer* previewTimer_;
+  PreviewPlanner* planner_;
   bool inMakeRelease_ = false, running_ = false, stopAsked_ = false;
   std::unique_ptr<RunLock> lock_;
 };

@@ -31,10 +31,11 @@ protected:
   }
   // The preview that a change asked for, once the pause after it is over.
   void waitForPreview() const {
-    auto* timer = window->findChild<QTimer*>("previewRefresh");
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
-    QCoreApplication::processEvents();
+    auto* pause = window->findChild<QTimer*>("previewRefresh");
+    auto* planning = window->findChild<QTimer*>("previewPlanning");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(planning, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->isActive(); }, 5000));
   }
   QStringList previewTexts() const {
     QStringList texts;
@@ -112,6 +113,26 @@ TEST_F(FolderAndPreviewTest, ThePreviewFollowsEveryFieldThatMakesTheNewNames) {
   EXPECT_EQ(find<QListWidget>("lf")->count(), 0);
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
   EXPECT_TRUE(project.previewLines.empty());
+}
+
+TEST_F(FolderAndPreviewTest, PreviewPlansWhileTheWindowPaintsAndEndsWithTheLatestFields) {
+  writeMp3s({"a.mp3", "b.mp3"});
+  start();
+  type("Edit1", musicPath());
+  goToPage(3);
+  waitForPreview();
+  bool paintedMeanwhile = false;
+  // Runs while Preview Filenames plans: the window handles its events meanwhile, and
+  // a field changed then is previewed once more afterwards.
+  QTimer::singleShot(0, [&] {
+    paintedMeanwhile = true;
+    find<QComboBox>("Edit5")->setEditText("%title% %track%.mp3");
+  });
+  type("Edit5", "%track%.mp3");
+  click("btnPreview");
+  EXPECT_TRUE(paintedMeanwhile);
+  waitForPreview();
+  EXPECT_EQ(previewTexts(), QStringList({"a.mp3 -> title_01.mp3", "b.mp3 -> title_02.mp3"}));
 }
 
 TEST_F(FolderAndPreviewTest, PageTwoSaysWhyItHasNoRowsAndANewFolderStartsAfresh) {

@@ -1,20 +1,23 @@
 // Renders the three wizard pages, the NFO Extensions dialog and the NFO preview to PNG
-// files, driving the real window over a small demonstration folder. Used by
-// scripts/screenshots.
+// files, driving the real window over a small demonstration folder, and page 1 once
+// more under a dark desktop palette. Used by scripts/screenshots.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/NfoDetails.h"
+#include "ui/MessageBoxes.h"
 #include "ui/NfoPreviewWindow.h"
 #include "ui/WizardWindow.h"
 
@@ -38,6 +41,46 @@ Control* control(QWidget* window, const char* name) {
 bool save(QWidget* widget, const QString& path) {
   QApplication::processEvents();
   if (widget->grab().save(path)) return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+// The dark palette that desktop themes commonly give Qt programs.
+QPalette darkPalette() {
+  QPalette dark;
+  const QColor window(53, 53, 53), base(35, 35, 35), light(220, 220, 220);
+  const std::pair<QPalette::ColorRole, QColor> roles[] = {
+      {QPalette::Window, window},      {QPalette::WindowText, light},
+      {QPalette::Base, base},          {QPalette::AlternateBase, window},
+      {QPalette::Text, light},         {QPalette::Button, window},
+      {QPalette::ButtonText, light},   {QPalette::Highlight, QColor(42, 130, 218)},
+      {QPalette::HighlightedText, Qt::black}, {QPalette::Light, QColor(80, 80, 80)},
+      {QPalette::Mid, QColor(44, 44, 44)},   {QPalette::Dark, QColor(35, 35, 35)},
+  };
+  for (const auto& [role, colour] : roles) dark.setColor(role, colour);
+  return dark;
+}
+
+// Page 1 under a dark desktop palette, with the About box (which follows the desktop)
+// over it: the window keeps its own light look, since its picture is light.
+bool saveDark(QWidget* window, const QString& path) {
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(darkPalette());
+  QApplication::processEvents();
+  QImage shot = window->grab().toImage();
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    QApplication::processEvents();
+    QPainter p(&shot);
+    const QPixmap boxShot = box->grab();
+    p.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2,
+                 boxShot);
+    box->close();
+  });
+  control<QPushButton>(window, "btnAbout")->click();
+  QApplication::setPalette(before);
+  if (shot.save(path)) return true;
   std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   return false;
 }
@@ -84,6 +127,10 @@ int main(int argc, char** argv) {
   control<QComboBox>(&window, "Edit4")->setEditText("kv98");
   control<QLineEdit>(&window, "eComment")->setText("ripped with care");
   bool saved = save(&window, output + "/page1-settings.png");
+  quaverly::installMessageBoxes();
+  saved &= saveDark(&window, output + "/page1-dark-theme.png");
+  quaverly::platform::SetMessageBoxHandler(
+      [](const std::string&, const std::string&, unsigned) { return quaverly::platform::IDNO; });
 
   control<QPushButton>(&window, "btnNext")->click();
   // The titles read from the file names, as Fill from Names gives them.

@@ -1,0 +1,207 @@
+// Preview and Make Release over 100,000 rows from the wizard window, against the same
+// work through the engine alone, on the offscreen platform. Each window run also gives
+// the longest time the window went without handling its events (without painting or
+// answering a click): it should stay under 100 ms.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../RatioReporter.h"
+#include "../SparseFiles.h"
+#include "naming/FileNaming.h"
+#include "naming/TrackTable.h"
+#include "platform/Platform.h"
+#include "project/ReleaseProject.h"
+#include "release/NfoDetails.h"
+#include "release/ReleaseBuilder.h"
+#include "release/ReleasePlan.h"
+#include "support/TempDir.h"
+#include "ui/WizardWindow.h"
+
+namespace {
+
+using quaverly::test::TempDir;
+
+constexpr int kRows = 100000;
+
+// The longest stretch between two turns of the event loop while it is watched.
+class PauseWatch : public QObject {
+public:
+  PauseWatch() {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      longestMs = std::max(longestMs, sinceTurn_.restart());
+    });
+  }
+  void start() {
+    sinceTurn_.start();
+    timer_.start();
+  }
+  void stop() {
+    longestMs = std::max(longestMs, sinceTurn_.elapsed());
+    timer_.stop();
+  }
+  qint64 longestMs = 0;
+
+private:
+  QTimer timer_;
+  QElapsedTimer sinceTurn_;
+};
+
+struct Folder {
+  TempDir program, music;
+  std::vector<std::string> oldPaths, newPaths;
+
+  Folder() {
+    quaverly::platform::SetProgramPathForTesting(program.file("quaverly"));
+    char name[32];
+    for (int i = 1; i <= kRows; ++i) {
+      std::snprintf(name, sizeof name, "Track %06d.mp3", i);
+      quaverly::bench::writeSparseMp3(music.native(name), 4096);
+    }
+  }
+  void notePaths(const quaverly::ReleaseProject& project) {
+    for (int r = 1; r <= project.tracks.count(); ++r) {
+      const quaverly::TrackRow row = project.tracks.row(r);
+      oldPaths.push_back(music.native(row.oldName));
+      newPaths.push_back(music.native(quaverly::newName(project.naming, row)));
+    }
+  }
+  void reset() const {
+    for (size_t i = 0; i < newPaths.size(); ++i)
+      quaverly::bench::renameOrThrow(newPaths[i], oldPaths[i]);
+  }
+};
+
+struct Window {
+  quaverly::ReleaseProject project;
+  std::unique_ptr<quaverly::WizardWindow> window;
+
+  explicit Window(const Folder& folder) {
+    window = std::make_unique<quaverly::WizardWindow>(project);
+    project.nfo = quaverly::createNfoDetails();
+    window->show();
+    QCoreApplication::processEvents();
+    window->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(folder.music.path()));
+    window->findChild<QComboBox*>("Edit4")->setEditText("kv98");
+    window->findChild<QCheckBox*>("cNFO")->click();  // the files alone
+    window->findChild<QPushButton*>("btnNext")->click();
+    window->findChild<QPushButton*>("btnNext")->click();
+    QCoreApplication::processEvents();
+    if (window->findChild<QTableWidget*>("sg")->rowCount() != kRows)
+      throw std::runtime_error("the grid does not show every file");
+  }
+  QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+};
+
+void enginePreview(benchmark::State& state, quaverly::ReleaseProject* project) {
+  for (auto _ : state) benchmark::DoNotOptimize(quaverly::previewRelease(*project).files.size());
+}
+
+void windowPreview(benchmark::State& state, Window* window) {
+  PauseWatch watch;
+  for (auto _ : state) {
+    watch.start();
+    window->button("btnPreview")->click();
+    QCoreApplication::processEvents();
+    watch.stop();
+  }
+  if (window->window->findChild<QListWidget*>("lf")->count() != kRows)
+    state.SkipWithError("the preview is not whole");
+  state.counters["longest_pause_ms"] = static_cast<double>(watch.longestMs);
+}
+
+void engineRun(benchmark::State& state, quaverly::ReleaseProject* project, const Folder* folder) {
+  for (auto _ : state) {
+    quaverly::makeRelease(*project);
+    state.PauseTiming();
+    folder->reset();
+    state.ResumeTiming();
+  }
+  if (project->statusText != "All Done.") state.SkipWithError("the run did not finish");
+}
+
+void windowRun(benchmark::State& state, Window* window, const Folder* folder) {
+  PauseWatch watch;
+  for (auto _ : state) {
+    watch.start();
+    window->button("btnMakeRelease")->click();
+    QCoreApplication::processEvents();
+    watch.stop();
+    state.PauseTiming();
+    folder->reset();
+    state.ResumeTiming();
+  }
+  if (window->window->findChild<QLabel*>("ls")->text() != "All Done.")
+    state.SkipWithError("the run did not finish");
+  state.counters["longest_pause_ms"] = static_cast<double>(watch.longestMs);
+}
+
+void printRatio(const quaverly::bench::RatioReporter& reporter, const char* what,
+                const std::string& engine, const std::string& window) {
+  const auto base = reporter.seconds.find(engine);
+  const auto run = reporter.seconds.find(window);
+  if (base != reporter.seconds.end() && run != reporter.seconds.end())
+    std::printf("Ratio windowed / engine-only %s: %.3f\n", what, run->second / base->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  quaverly::platform::SetMessageBoxHandler([](auto&&...) { return quaverly::platform::IDYES; });
+
+  Folder folder;
+  Window window(folder);
+  quaverly::ReleaseProject engine;
+  engine.sourceFolder = folder.music.path();
+  engine.naming.groupId = "kv98";
+  engine.writeNfo = false;
+  quaverly::prepare(engine);
+  if (engine.tracks.count() != kRows) throw std::runtime_error("prepare missed files");
+  folder.notePaths(engine);
+
+  for (auto* registered :
+       {benchmark::RegisterBenchmark("Engine/Preview100k", enginePreview, &engine),
+        benchmark::RegisterBenchmark("Window/Preview100k", windowPreview, &window),
+        benchmark::RegisterBenchmark("Engine/MakeRelease100k", engineRun, &engine, &folder),
+        benchmark::RegisterBenchmark("Window/MakeRelease100k", windowRun, &window, &folder)})
+    registered->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+
+  quaverly::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  printRatio(reporter, "preview", "Engine/Preview100k", "Window/Preview100k");
+  printRatio(reporter, "make-release", "Engine/MakeRelease100k", "Window/MakeRelease100k");
+  window.window.reset();
+  quaverly::platform::SetMessageBoxHandler(nullptr);
+  quaverly::platform::SetProgramPathForTesting("");
+  return 0;
+}
