@@ -5,16 +5,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include "platform/IoError.h"
-#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
+#include "platform/IoError.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
+#include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -158,6 +162,65 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
   EXPECT_EQ(project.statusText, "All Done.");
   expectNothingLost();
   for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
+}
+
+// Names that a second Prepare would number differently: once some files have their new
+// names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
+// folder ends as a clean run leaves it, and Undo then gives back every byte.
+TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
+  constexpr int kFiles = 3000;
+  project.naming.namePattern = "%artist%_%track%.mp3";
+  std::map<std::string, std::string> before;
+  for (int i = 1; i <= kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.mp3", i);
+    before[name] = std::string(name) + test::mp3Bytes(40 + i % 5) +
+                   test::id3Block("Old", "Old", "", "1990", "", static_cast<uint8_t>(i % 100));
+  }
+  const auto folderNow = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : platform::FindEntries(music.file("*")))
+      files[entry.name] = music.read(entry.name);
+    return files;
+  };
+
+  const unsigned seed = static_cast<unsigned>(::time(nullptr));
+  std::srand(seed);
+  for (const int killAfter : {1 + std::rand() % 40, 1 + std::rand() % (kFiles - 100)}) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed after " + std::to_string(killAfter));
+    for (const auto& [name, bytes] : before) music.write(name, bytes);
+    prepare(project);
+    std::set<std::string> cleanNames = {"!.m3u"};
+    for (int r = 1; r <= kFiles; ++r)
+      cleanNames.insert(newName(project.naming, project.tracks.row(r)));
+
+    killMidway(
+        [&](int notify) {
+          project.onStatusChanged = [&] {
+            if (project.statusText.rfind("Creating ", 0) == 0) (void)!::write(notify, "x", 1);
+          };
+          makeRelease(project);
+          ::pause();  // the kill comes after the last file at the latest
+        },
+        killAfter);
+    ASSERT_TRUE(releaseInterrupted(project));
+
+    prepare(project);  // the listing that would renumber
+    boxes.clear();
+    makeRelease(project);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The last release in this folder was interrupted. Finish it now?");
+    EXPECT_EQ(project.statusText, "All Done.");
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : folderNow()) names.insert(name);
+    EXPECT_EQ(names, cleanNames);
+
+    undoRelease(project);
+    EXPECT_EQ(project.statusText, "Undone.");
+    EXPECT_TRUE(folderNow() == before);
+    for (const auto& [name, bytes] : folderNow())
+      if (!before.count(name)) ::unlink(music.native(name).c_str());
+  }
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {

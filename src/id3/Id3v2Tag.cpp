@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 
+#include "core/Utf8Text.h"
+
 namespace quaverly::id3v2 {
 
 namespace {
@@ -57,38 +59,6 @@ bool validFrameId(std::string_view id) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-bool validUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    size_t extra = 0;
-    uint32_t point = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, point = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
-        (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::string utf8(const TagLib::String& text) {
   return text.to8Bit(true);
 }
@@ -97,37 +67,16 @@ std::string utf8(const TagLib::String& text) {
 std::u32string charactersOf(std::string_view value) {
   std::u32string characters;
   characters.reserve(value.size());
-  if (!validUtf8(value)) {
+  if (!isValidUtf8(value)) {
     for (const char c : value) characters.push_back(static_cast<uint8_t>(c));
     return characters;
   }
   for (size_t i = 0; i < value.size();) {
-    const auto lead = static_cast<uint8_t>(value[i]);
-    const size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) point = (point << 6) | (value[i + k] & 0x3F);
-    characters.push_back(point);
-    i += extra + 1;
+    const Utf8Step step = utf8StepAt(value, i);
+    characters.push_back(static_cast<char32_t>(step.codePoint));
+    i += step.length;
   }
   return characters;
-}
-
-void appendUtf8(std::string& bytes, char32_t point) {
-  if (point < 0x80) {
-    bytes += static_cast<char>(point);
-  } else if (point < 0x800) {
-    bytes += static_cast<char>(0xC0 | (point >> 6));
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (point >> 12));
-    bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (point >> 18));
-    bytes += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  }
 }
 
 void appendUtf16(std::string& bytes, char32_t point) {
@@ -166,7 +115,7 @@ void appendText(std::string& bytes, Encoding encoding, const std::u32string& tex
       if (terminated) bytes.append(2, '\0');
       break;
     case kUtf8:
-      for (const char32_t c : text) appendUtf8(bytes, c);
+      for (const char32_t c : text) appendUtf8(bytes, static_cast<int32_t>(c));
       if (terminated) bytes += '\0';
       break;
   }
