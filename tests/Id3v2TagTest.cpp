@@ -115,6 +115,61 @@ TEST(Id3v2TagTest, FullUnicodeValuesAreWrittenUncut) {
   }
 }
 
+// The plan measures each new tag and the run renders it: were they to differ, a tag
+// planned in place would go through a copy, or the other way round. The cases follow
+// one another, as the files of a run do, and each must read back as its own.
+TEST(Id3v2TagTest, TheMeasuredLengthIsTheRenderedOneAndEachValueReadsBack) {
+  const std::string longTitle(300, 'L');  // a frame size past one byte of seven bits
+  struct Case {
+    const char* name;
+    id3v2::Values values, readBack;
+    char titleEncoding;  // in version 2.3; 2.4 always says UTF-8
+  } cases[] = {
+      {"ISO 8859-1", kValues, {kValues.title, kValues.artist, "Remix", "7", "2026", "ripped"}, 0},
+      {"beyond ISO 8859-1",
+       {"東京 🎵", "Ørjan", "", "2", "", "€"},
+       {"東京 🎵", "Ørjan", "", "2", "", "€"},
+       1},
+      {"not UTF-8, so ISO 8859-1",
+       {"Caf\xE9", "\xC3", "", "3", "2001", "x\xFF"},
+       {"Caf\xC3\xA9", "\xC3\x83", "", "3", "2001", "x\xC3\xBF"},
+       0},
+      {"long", {longTitle, "A", "B", "4", "1999", "c"}, {longTitle, "A", "B", "4", "1999", "c"}, 0},
+      {"ISO 8859-1 again",
+       kValues,
+       {kValues.title, kValues.artist, "Remix", "7", "2026", "ripped"},
+       0},
+  };
+  for (const int version : {3, 4}) {
+    const std::string old = id3v2Tag(version, id3v2Frame(version, "APIC", picture()));
+    const Tag tag = Tag::parse(old);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(version) + ", " + c.name);
+      const size_t fits = tag.render(c.values, 0).size() - id3v2::kGrowPadding;
+      for (const size_t space : {fits, fits - 1})
+        EXPECT_EQ(tag.renderedLength(c.values, space), tag.render(c.values, space).size());
+      const std::string rendered = tag.render(c.values, fits);
+      EXPECT_EQ(rendered.size(), fits);
+
+      const id3v2::Values back = Tag::parse(rendered).values();
+      EXPECT_EQ(back.title, c.readBack.title);
+      EXPECT_EQ(back.artist, c.readBack.artist);
+      EXPECT_EQ(back.album, c.readBack.album);
+      EXPECT_EQ(back.track, c.readBack.track);
+      EXPECT_EQ(back.year, c.readBack.year);
+      EXPECT_EQ(back.comment, c.readBack.comment);
+      EXPECT_EQ(rendered[rendered.find("TIT2") + 10], version == 3 ? c.titleEncoding : '\x03');
+      ReadBack player(rendered);
+      ASSERT_EQ(player.count("COMM"), 1);
+      const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(
+          player.tag().frameListMap()["COMM"].front());
+      ASSERT_NE(comment, nullptr);
+      EXPECT_EQ(comment->language(), TagLib::ByteVector("eng"));
+      EXPECT_TRUE(comment->description().isEmpty());
+    }
+  }
+}
+
 TEST(Id3v2TagTest, DuplicateFramesOfTheRunsValuesBecomeOne) {
   const std::string frames =
       id3v2Frame(3, "TIT2", textBody(0, "one")) + id3v2Frame(3, "TIT2", textBody(0, "two")) +

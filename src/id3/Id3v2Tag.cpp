@@ -1,11 +1,14 @@
 #include "id3/Id3v2Tag.h"
 
+#include <taglib/commentsframe.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/textidentificationframe.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "core/Utf8Text.h"
 
@@ -63,119 +66,124 @@ std::string utf8(const TagLib::String& text) {
   return text.to8Bit(true);
 }
 
-// The characters of a value: UTF-8 when it is valid UTF-8, else ISO 8859-1.
-std::u32string charactersOf(std::string_view value) {
-  std::u32string characters;
-  characters.reserve(value.size());
-  if (!isValidUtf8(value)) {
-    for (const char c : value) characters.push_back(static_cast<uint8_t>(c));
-    return characters;
-  }
-  for (size_t i = 0; i < value.size();) {
-    const Utf8Step step = utf8StepAt(value, i);
-    characters.push_back(static_cast<char32_t>(step.codePoint));
-    i += step.length;
-  }
-  return characters;
+// A value as TagLib holds it: UTF-8 when it is valid UTF-8, else ISO 8859-1.
+TagLib::String tagString(const std::string& value) {
+  return TagLib::String(value, isValidUtf8(value) ? TagLib::String::UTF8 : TagLib::String::Latin1);
 }
-
-void appendUtf16(std::string& bytes, char32_t point) {
-  const auto unit = [&bytes](char32_t value) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  };
-  if (point < 0x10000) return unit(point);
-  point -= 0x10000;
-  unit(0xD800 | (point >> 10));
-  unit(0xDC00 | (point & 0x3FF));
-}
-
-// The text encodings of a frame body, by their number in the encoding byte.
-enum Encoding : uint8_t { kLatin1 = 0, kUtf16 = 1, kUtf8 = 3 };
 
 // Version 2.4 says UTF-8; 2.3 knows no UTF-8, so text outside ISO 8859-1 goes as
 // UTF-16 with a byte order mark.
-Encoding encodingFor(int version, const std::u32string& text) {
-  if (version >= 4) return kUtf8;
-  return std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFF; }) ? kLatin1
-                                                                                     : kUtf16;
+TagLib::String::Type encodingFor(int version, const TagLib::String& text) {
+  if (version >= 4) return TagLib::String::UTF8;
+  return text.isLatin1() ? TagLib::String::Latin1 : TagLib::String::UTF16;
 }
 
-// One string of a frame body, with the terminator that ends it when `terminated`.
-void appendText(std::string& bytes, Encoding encoding, const std::u32string& text,
-                bool terminated) {
-  switch (encoding) {
-    case kLatin1:
-      for (const char32_t c : text) bytes += static_cast<char>(c);
-      if (terminated) bytes += '\0';
-      break;
-    case kUtf16:
-      bytes += "\xFF\xFE";
-      for (const char32_t c : text) appendUtf16(bytes, c);
-      if (terminated) bytes.append(2, '\0');
-      break;
-    case kUtf8:
-      for (const char32_t c : text) appendUtf8(bytes, static_cast<int32_t>(c));
-      if (terminated) bytes += '\0';
-      break;
+// The frames TagLib renders get the tag's version, which sets how their size is written.
+template <typename Frame>
+class VersionedFrame : public Frame {
+public:
+  template <typename... Arguments>
+  explicit VersionedFrame(int version, Arguments&&... arguments)
+      : Frame(std::forward<Arguments>(arguments)...) {
+    this->header()->setVersion(static_cast<unsigned>(version));
   }
+};
+
+std::string bytesOf(const TagLib::ByteVector& vector) {
+  return std::string(vector.data(), vector.size());
 }
 
-// A frame header: the id, the body's size as the version writes it, no flags.
-void appendFrameHeader(std::string& bytes, std::string_view id, size_t bodySize, int version) {
-  bytes += id;
-  const auto size = static_cast<uint32_t>(bodySize);
-  const size_t at = bytes.size();
-  bytes.append(4, '\0');
-  if (version >= 4) {
-    putSynchsafe(bytes, at, size);
-  } else {
-    for (int i = 0; i < 4; ++i)
-      bytes[at + static_cast<size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
-  }
-  bytes.append(2, '\0');
+std::string renderText(int version, const char* id, const std::string& value) {
+  const TagLib::String text = tagString(value);
+  VersionedFrame<TagLib::ID3v2::TextIdentificationFrame> frame(version, TagLib::ByteVector(id),
+                                                               encodingFor(version, text));
+  frame.setText(text);
+  return bytesOf(frame.render());
 }
 
-// The frames are laid down by hand: their layout is fixed byte for byte, and building
-// them through TagLib's frame classes cost several times the rest of a run.
-void appendTextFrame(std::string& frames, int version, const char* id, const std::string& value) {
-  const std::u32string text = charactersOf(value);
-  const Encoding encoding = encodingFor(version, text);
-  std::string body(1, static_cast<char>(encoding));
-  appendText(body, encoding, text, false);
-  appendFrameHeader(frames, id, body.size(), version);
-  frames += body;
-}
-
-void appendComment(std::string& frames, int version, const std::string& value) {
-  const std::u32string text = charactersOf(value);
-  const Encoding encoding = encodingFor(version, text);
-  std::string body(1, static_cast<char>(encoding));
-  body += "eng";
-  appendText(body, encoding, {}, true);  // no description
-  appendText(body, encoding, text, false);
-  appendFrameHeader(frames, "COMM", body.size(), version);
-  frames += body;
+// A comment in English without a description: the one players show.
+std::string renderComment(int version, const std::string& value) {
+  const TagLib::String text = tagString(value);
+  VersionedFrame<TagLib::ID3v2::CommentsFrame> frame(version, encodingFor(version, text));
+  frame.setLanguage("eng");
+  frame.setText(text);
+  return bytesOf(frame.render());
 }
 
 const char* yearFrame(int version) {
   return version >= 4 ? "TDRC" : "TYER";
 }
 
-// The new frames, in the order a reader expects to find them.
+// The frames a release sets, in the order a reader expects to find them.
+enum Slot { kTitle, kArtist, kAlbum, kTrack, kYear, kComment, kSlots };
+
+const std::string& valueIn(const Values& values, int slot) {
+  switch (slot) {
+    case kTitle: return values.title;
+    case kArtist: return values.artist;
+    case kAlbum: return values.album;
+    case kTrack: return values.track;
+    case kYear: return values.year;
+    default: return values.comment;
+  }
+}
+
+const char* textFrameId(int version, int slot) {
+  switch (slot) {
+    case kTitle: return "TIT2";
+    case kArtist: return "TPE1";
+    case kAlbum: return "TALB";
+    case kTrack: return "TRCK";
+    default: return yearFrame(version);
+  }
+}
+
+// Each new frame as TagLib rendered it for the last value it was given. A run gives
+// most frames (artist, album, year, comment) one value in every file, and its plan
+// measures each new tag before the run writes it: rendering every value afresh, twice
+// over, made a run that updates tags in place a fifth slower. One memo per thread,
+// since the preview plans on a thread of its own.
+class FrameMemo {
+public:
+  // `value` is not empty (an empty value has no frame), so an empty entry is one not
+  // rendered yet.
+  const std::string& frame(int version, int slot, const std::string& value) {
+    Entry& entry = entries_[version >= 4 ? 1 : 0][static_cast<size_t>(slot)];
+    if (entry.value != value) {
+      entry.bytes = slot == kComment ? renderComment(version, value)
+                                     : renderText(version, textFrameId(version, slot), value);
+      entry.value = value;
+    }
+    return entry.bytes;
+  }
+
+private:
+  struct Entry {
+    std::string value, bytes;
+  };
+  std::array<std::array<Entry, kSlots>, 2> entries_;  // versions 2.3 and 2.4
+};
+
+FrameMemo& frameMemo() {
+  thread_local FrameMemo memo;
+  return memo;
+}
+
+// The new frames for the values that are not empty.
 std::string renderValues(int version, const Values& values) {
   std::string frames;
-  const std::array<std::pair<const char*, const std::string*>, 5> texts{{
-      {"TIT2", &values.title},
-      {"TPE1", &values.artist},
-      {"TALB", &values.album},
-      {"TRCK", &values.track},
-      {yearFrame(version), &values.year},
-  }};
-  for (const auto& [id, value] : texts)
-    if (!value->empty()) appendTextFrame(frames, version, id, *value);
-  if (!values.comment.empty()) appendComment(frames, version, values.comment);
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (const std::string& value = valueIn(values, slot); !value.empty())
+      frames += frameMemo().frame(version, slot, value);
   return frames;
+}
+
+size_t renderedValuesLength(int version, const Values& values) {
+  size_t length = 0;
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (const std::string& value = valueIn(values, slot); !value.empty())
+      length += frameMemo().frame(version, slot, value).size();
+  return length;
 }
 
 // A header for `frames` bytes of frames and padding.
@@ -291,7 +299,7 @@ bool Tag::replaced(const Frame& frame) const {
 }
 
 size_t Tag::renderedLength(const Values& values, size_t space) const {
-  size_t needed = kHeaderSize + renderValues(version_, values).size();
+  size_t needed = kHeaderSize + renderedValuesLength(version_, values);
   for (const Frame& frame : frames_)
     if (!replaced(frame)) needed += frame.length;
   return needed <= space ? space : needed + kGrowPadding;

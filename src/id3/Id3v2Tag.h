@@ -1,7 +1,7 @@
 #pragma once
 // The ID3v2 tag at the head of an MP3 file, as bytes: measured from its header, parsed
 // into its frames, and rendered again with new values for the frames that a release
-// sets, while every other frame keeps its bytes.
+// sets, which TagLib renders, while every other frame keeps its bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +49,8 @@ public:
   // in the tag's own version. It is exactly `space` bytes long when it fits in them,
   // the rest being padding; otherwise it ends with kGrowPadding bytes of padding.
   std::string render(const Values& values, size_t space) const;
-  // The length render() gives, without rendering the tag.
+  // The length render() gives, measured from the same new frames without putting the
+  // tag together.
   size_t renderedLength(const Values& values, size_t space) const;
 
   // The values its frames hold (the track as its number only), for display. Empty
