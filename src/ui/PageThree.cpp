@@ -14,6 +14,7 @@
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
+#include "release/ReleaseRecord.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
@@ -92,6 +93,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   connect(previewNfo_, &QPushButton::clicked, this,
           [previewNfo = std::move(previewNfo)] { guarded(previewNfo); });
   connect(makeRelease_, &QPushButton::clicked, this, [this] { runMakeRelease(); });
+  connect(undo_, &QPushButton::clicked, this, [this] { runUndoRelease(); });
   // A second press, or one that arrives after the run, asks for nothing new.
   connect(stop_, &QPushButton::clicked, this, [this] { stopAsked_ = running_; });
   project_.onStatusChanged = [this] { showStatus(); };
@@ -170,6 +172,15 @@ void PageThree::placeControls() {
   makeRelease_ = makeButton(this, "btnMakeRelease", "Make &Release",
                             QRect((pageWidth - 140) / 2, 314, 140, 25));
   makeRelease_->setFont(headingFont());
+  // To the left of Make Release, as Stop stands to its right during a run; Alt+U is
+  // taken by the lower-case switch.
+  undo_ = makeButton(this, "btnUndoRelease", "Undo &Last Release",
+                     QRect((pageWidth - 140) / 2 - 8 - 130, 314, 130, 25));
+  undo_->setAccessibleName("Undo Last Release");
+  undo_->setAccessibleDescription(
+      "Puts back the old names and tags, the NFO file and the playlist of the last Make "
+      "Release in this folder");
+  undo_->setEnabled(false);
 
   status_ = new QLabel(this);
   status_->setObjectName("ls");
@@ -198,7 +209,7 @@ void PageThree::placeRunControls() {
 std::vector<QWidget*> PageThree::tabOrder() const {
   return {namePattern_,  switches_[3], switches_[1], switches_[2], switches_[0],
           switches_[4],  switches_[5], preview_,     configureNfo_, previewNfo_,
-          previewList_,  makeRelease_, stop_};
+          previewList_,  undo_,        makeRelease_,  stop_};
 }
 
 void PageThree::setConfigureNfoVisible(bool visible) {
@@ -218,6 +229,23 @@ void PageThree::clearPreview() {
   findingsSummary_->clear();
   findingsSummary_->setToolTip(QString());
   grid_.markCutTags(ReleasePlan());
+}
+
+void PageThree::folderChanged() {
+  clearPreview();
+  showUndoAvailable();
+}
+
+void PageThree::showEvent(QShowEvent* event) {
+  showUndoAvailable();  // a run elsewhere, or a record removed, since it was last shown
+  PictureBackdrop::showEvent(event);
+}
+
+void PageThree::showUndoAvailable() {
+  if (running_) return;  // the run's lock holds every control until it ends
+  bool available = false;
+  guarded([&] { available = canUndoRelease(project_); });
+  undo_->setEnabled(available);
 }
 
 void PageThree::showPreview(const ReleasePlan& plan) {
@@ -249,6 +277,17 @@ void PageThree::runMakeRelease() {
   endRun();
   // The rows now name files that have been renamed: their old preview is history.
   if (ran) clearPreview();
+  showUndoAvailable();  // also after a run that stopped or failed half way
+}
+
+void PageThree::runUndoRelease() {
+  previewTimer_->stop();
+  planner_->discard();  // it reads the files that Undo puts back
+  guarded([&] { undoRelease(project_); });
+  showUndoAvailable();
+  // The folder is as it was before the run, or partly so: the preview looks again.
+  clearPreview();
+  planner_->start();
 }
 
 // The run has begun (the question, if any, has been answered): from here on the

@@ -23,8 +23,8 @@ struct ReleaseProject;
 class RunLock;
 class TrackGrid;
 
-// Page 3: the file-name pattern and clean-up switches, the preview, the NFO details
-// and Make Release with its progress, Stop and status line.
+// Page 3: the file-name pattern and clean-up switches, the preview, the NFO details,
+// Make Release with its progress, Stop and status line, and Undo Last Release.
 class PageThree : public PictureBackdrop {
 public:
   // `grid` is page 2's track grid, which shows the cells that the tag would cut.
@@ -41,8 +41,13 @@ public:
   void previewSoon();
   // The preview of another folder's rows means nothing: the list and its marks go.
   void clearPreview();
+  // Another folder has its own record, or none: the list goes, Undo follows the record.
+  void folderChanged();
   // Make Release is running (and the window handles events between its files).
   bool running() const { return running_; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
 
 private:
   void placeControls();
@@ -53,12 +58,15 @@ private:
   void showRunning();
   bool showProgress(int done, int total);
   void endRun();
+  void runUndoRelease();
+  // Undo Last Release can be pressed exactly when a run over the folder is on record.
+  void showUndoAvailable();
 
   ReleaseProject& project_;
   TrackGrid& grid_;
   QComboBox* namePattern_;
   QCheckBox* switches_[6];  // c0 to c5
-  QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_, *stop_;
+  QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_, *stop_, *undo_;
   PreviewList* previewList_;
   QLabel *findingsSummary_, *ready_, *status_;
   QProgressBar* progress_;

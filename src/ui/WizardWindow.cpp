@@ -152,7 +152,7 @@ void WizardWindow::followNameFields() {
   for (QPushButton* button : pageTwo_->findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, soon);
   connect(pageOne_->folderBox(), &QLineEdit::textChanged, this,
-          [this] { pageThree_->clearPreview(); });
+          [this] { pageThree_->folderChanged(); });
 }
 
 void WizardWindow::takeDropsFromEditBoxes() {
@@ -174,7 +174,8 @@ void WizardWindow::setSourceFolder(const std::string& folder) {
     project_.sourceFolder = folder;
     project_.settings.store(project_, Setting::sourceFolder);
   });
-  bindings_->showFields();
+  bindings_->showFields();  // quietly, as the settings are shown
+  pageThree_->folderChanged();
 }
 
 int WizardWindow::currentPage() const {
