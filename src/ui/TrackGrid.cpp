@@ -10,6 +10,7 @@
 #include "ui/EventGuard.h"
 #include "ui/SingleLine.h"
 #include "ui/UiText.h"
+#include "ui/WindowPalette.h"
 
 namespace quaverly {
 
@@ -59,10 +60,16 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   horizontalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setFixedHeight(gridRowHeight + 2);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // The heading row is drawn without cell lines, unlike the data cells below it.
+  // The heading row is drawn without cell lines, unlike the data cells below it. A style
+  // sheet's palette() means the desktop's palette, not the window's: the colours are
+  // named, so that the heading keeps the window's light look under a dark desktop.
+  const QPalette colours = windowPalette();
   horizontalHeader()->setStyleSheet(
-      "QHeaderView::section { border: none; border-bottom: 1px solid palette(mid);"
-      " background: palette(button); padding-left: 3px; }");
+      QString("QHeaderView { background: %2; }"
+              " QHeaderView::section { border: none; border-bottom: 1px solid %1;"
+              " background: %2; color: %3; padding-left: 3px; }")
+          .arg(colours.color(QPalette::Mid).name(), colours.color(QPalette::Button).name(),
+               colours.color(QPalette::ButtonText).name()));
   for (int column = 0; column < TrackTable::columns; ++column) {
     setHorizontalHeaderItem(column, new QTableWidgetItem(toQt(tracks_.cell(column, 0))));
     setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);

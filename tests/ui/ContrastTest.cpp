@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "WizardFixture.h"
+#include "ui/WindowPalette.h"
 
 namespace quaverly::test {
 namespace {
@@ -151,6 +152,13 @@ protected:
     expectReadable(window.get(), pages->widget(0), palette + ", page 1");
     click("btnNext");
     expectReadable(window.get(), pages->widget(1), palette + ", page 2");
+    // The grid's heading row keeps the window's look, as the cells below it do: over a
+    // heading and past the last one.
+    QHeaderView* heading = find<QTableWidget>("sg")->horizontalHeader();
+    const QImage headingShot = heading->grab().toImage();
+    for (const int x : {heading->sectionSize(0) - 4, heading->width() - 3})
+      EXPECT_EQ(headingShot.pixelColor(x, 3).name(), windowPalette().color(QPalette::Button).name())
+          << palette << " at " << x;
     click("btnNext");
     click("btnPreview");
     project.setStatus("All Done.");
