@@ -172,10 +172,10 @@ void PageThree::placeControls() {
   makeRelease_ = makeButton(this, "btnMakeRelease", "Make &Release",
                             QRect((pageWidth - 140) / 2, 314, 140, 25));
   makeRelease_->setFont(headingFont());
-  // To the left of Make Release, as Stop stands to its right during a run; Alt+U is
-  // taken by the lower-case switch.
+  // To the left of Make Release from the column's edge, as Stop stands to its right
+  // during a run; Alt+U is taken by the lower-case switch.
   undo_ = makeButton(this, "btnUndoRelease", "Undo &Last Release",
-                     QRect((pageWidth - 140) / 2 - 8 - 130, 314, 130, 25));
+                     QRect(column, 314, makeRelease_->x() - 8 - column, 25));
   undo_->setAccessibleName("Undo Last Release");
   undo_->setAccessibleDescription(
       "Puts back the old names and tags, the NFO file and the playlist of the last Make "
