@@ -74,8 +74,9 @@ bool saveDark(QWidget* window, const QString& path) {
     QApplication::processEvents();
     QPainter p(&shot);
     const QPixmap boxShot = box->grab();
-    p.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2,
-                 boxShot);
+    // The painter counts in the window's own pixels, which a scaled screen multiplies.
+    const QSizeF room = shot.deviceIndependentSize() - boxShot.deviceIndependentSize();
+    p.drawPixmap(QPointF(room.width() / 2, room.height() / 2), boxShot);
     box->close();
   });
   control<QPushButton>(window, "btnAbout")->click();
@@ -89,11 +90,14 @@ bool saveDark(QWidget* window, const QString& path) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <templates folder> <output folder>\n", argv[0]);
+  // --dark renders every picture under the dark desktop palette, to look them over.
+  const bool allDark = argc == 4 && QString(argv[1]) == "--dark";
+  if (argc != 3 && !allDark) {
+    std::fprintf(stderr, "usage: %s [--dark] <templates folder> <output folder>\n", argv[0]);
     return 2;
   }
-  const QString templates = argv[1], output = argv[2];
+  if (allDark) QApplication::setPalette(darkPalette());
+  const QString templates = argv[argc - 2], output = argv[argc - 1];
   QTemporaryDir programFolder;
   // A folder name that reads well in the picture; made here and removed at the end.
   QDir musicFolder(QDir::tempPath() + "/Music/Lumen Drift - Night Signals");
