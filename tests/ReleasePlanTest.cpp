@@ -21,6 +21,7 @@
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
+#include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -530,6 +531,30 @@ TEST_F(ReleasePlanTest, AStoppedRunEndsAfterTheCurrentFile) {
   EXPECT_EQ(after.at("d.mp3"), taggedFile("d.mp3"));
   EXPECT_EQ(after.at("!.m3u"), "a-new.mp3\r\nb-new.mp3\r\nc.mp3\r\nd.mp3\r\n");
   EXPECT_EQ(after.size(), 5u);
+}
+
+// A long table is planned with the window kept alive in between; Stop while planning
+// ends Make Release before its question, with every file as it was.
+TEST_F(ReleasePlanTest, AStopWhilePlanningAsksNothingAndChangesNothing) {
+  constexpr int kFiles = 600;
+  for (int i = 1; i <= kFiles; ++i) {
+    const std::string name = std::to_string(i);
+    addTagged(name + ".mp3", name + "-new.mp3");
+  }
+  const auto before = snapshot(music.path());
+  std::vector<std::pair<int, int>> calls;
+  project.onProgress = [&](int done, int total) {
+    calls.emplace_back(done, total);
+    return calls.size() < 3;
+  };
+
+  makeRelease(project);
+
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>(3, {0, kFiles})));
+  EXPECT_EQ(project.statusText, "Stopped.");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(snapshot(music.path()), before);
+  EXPECT_FALSE(canUndoRelease(project));
 }
 
 // What the plan cannot foresee stops the run there, naming the file and the step; what

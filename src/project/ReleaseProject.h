@@ -33,6 +33,8 @@ struct ReleaseProject {
   std::function<void()> onStatusChanged;  // the window's immediate repaint
   // Called by Make Release after each file (done of total) so that the window can
   // handle its events; returning false stops the run after that file ("Stopped.").
+  // While it plans, before it asks anything, it is called with done 0: false then
+  // stops before anything is asked or changed.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
 };

@@ -165,6 +165,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 void makeRelease(ReleaseProject& project) {
   if (offerToFinishRelease(project)) return;
   const ReleasePlan plan = planRelease(project);
+  if (plan.stopped) return project.setStatus("Stopped.");
   if (plan.blocked()) throw IoError(kInvalidParameter, cannotStartMessage(plan));
   if (!confirmed()) return;
   RecordPlace place = recordPlaceOf(project.sourceFolder);

@@ -133,6 +133,9 @@ const char* kindWord(EntryKind kind) {
 
 class Planner {
 public:
+  // About a millisecond of planning on a warm disk.
+  static constexpr int kRowsBetweenProgress = 128;
+
   explicit Planner(const ReleaseProject& project)
       : project_(project), scan_(AddTrailingBackslash(project.sourceFolder)) {
     plan_.folder = AddTrailingBackslash(project.sourceFolder);
@@ -256,6 +259,10 @@ private:
     const int count = tracks.count();
     plan_.files.resize(static_cast<size_t>(count));
     for (int r = 1; r <= count; ++r) {
+      if (r % kRowsBetweenProgress == 0 && project_.onProgress && !project_.onProgress(0, count)) {
+        plan_.stopped = true;
+        return;
+      }
       const size_t before = plan_.findings.size();
       planFile(r, tracks.rowAt(r), plan_.files[static_cast<size_t>(r - 1)]);
       // Findings of one row go by kind, as those of the whole plan.

@@ -53,11 +53,14 @@ struct ReleasePlan {
   std::string nfoName;       // the NFO file the run writes; empty when it writes none
   std::string playlistName;  // the playlist the run writes; empty when it writes none
   int renamedCount = 0, taggedCount = 0;
+  bool stopped = false;  // onProgress asked to stop while planning: the plan is partial
 };
 
 // What Make Release would do now, computed from the project and the disk alone;
 // preview(), checkNames() and makeRelease() all read it, so they cannot disagree.
-// Reads the folder once and each file at most once; writes nothing.
+// Reads the folder once and each file at most once; writes nothing. Over a long table
+// it calls project.onProgress(0, count) now and then, so that a window can handle its
+// events; false ends the planning with `stopped` set.
 ReleasePlan planRelease(const ReleaseProject& project);
 
 // Plans, and fills previewLines from the plan (old name, " -> ", new name); the window

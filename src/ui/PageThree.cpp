@@ -38,6 +38,8 @@ constexpr qint64 statusRepaintInterval = 15;
 // Between files the window handles its events at most this often: often enough that
 // it paints and answers Stop at once, seldom enough that it costs the run nothing.
 constexpr qint64 runEventInterval = 30;
+// How long Make Release may plan before the window shows itself busy, in milliseconds.
+constexpr qint64 planningShownAfter = 50;
 // The preview follows typing once it pauses this long.
 constexpr int previewPause = 250;
 
@@ -259,6 +261,8 @@ void PageThree::showPreview(const ReleasePlan& plan) {
 }
 
 void PageThree::showStatus() {
+  // Make Release sets no status before its first change (only a stop while it plans).
+  runBegan_ = runBegan_ || inMakeRelease_;
   if (inMakeRelease_ && !running_) showRunning();
   status_->setText(toQt(project_.statusText));
   if (sinceStatusRepaint_.isValid() && sinceStatusRepaint_.elapsed() < statusRepaintInterval)
@@ -273,7 +277,7 @@ void PageThree::runMakeRelease() {
   inMakeRelease_ = true;
   project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
   guarded([&] { makeRelease(project_); });
-  const bool ran = running_;
+  const bool ran = runBegan_;
   endRun();
   // The rows now name files that have been renamed: their old preview is history.
   if (ran) clearPreview();
@@ -290,8 +294,9 @@ void PageThree::runUndoRelease() {
   planner_->start();
 }
 
-// The run has begun (the question, if any, has been answered): from here on the
-// window shows how far it is and answers Stop, and nothing else can be changed.
+// Make Release is planning over a long table or has begun its run: from here on the
+// window shows how far it is and answers Stop, and nothing else can be changed (the
+// question, if one comes, stands over it).
 void PageThree::showRunning() {
   running_ = true;
   stopAsked_ = false;
@@ -308,7 +313,13 @@ void PageThree::showRunning() {
 }
 
 bool PageThree::showProgress(int done, int total) {
-  if (!running_) showRunning();
+  if (!running_) {
+    // Planning calls with nothing done yet; only a long one shows the window busy, so
+    // that an ordinary folder goes straight to the question.
+    if (done == 0 && !sincePlanning_.isValid()) sincePlanning_.start();
+    if (done == 0 && sincePlanning_.elapsed() < planningShownAfter) return true;
+    showRunning();
+  }
   if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total) {
     progress_->setMaximum(total);
     progress_->setValue(done);
@@ -325,7 +336,8 @@ void PageThree::endRun() {
   stop_->hide();
   ready_->show();
   if (running_) makeRelease_->setFocus();
-  running_ = inMakeRelease_ = stopAsked_ = false;
+  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = false;
+  sincePlanning_.invalidate();
 }
 
 }  // namespace quaverly

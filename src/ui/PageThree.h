@@ -70,10 +70,10 @@ private:
   PreviewList* previewList_;
   QLabel *findingsSummary_, *ready_, *status_;
   QProgressBar* progress_;
-  QElapsedTimer sinceStatusRepaint_, sinceEvents_;
+  QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;
   PreviewPlanner* planner_;
-  bool inMakeRelease_ = false, running_ = false, stopAsked_ = false;
+  bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;
   std::unique_ptr<RunLock> lock_;
 };
 
