@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/Platform.h"
+#include "support/FindingNames.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -38,25 +39,7 @@ TrackRow renaming(std::string oldName, std::string newName) {
   return {std::move(oldName), "01", "Artist", std::move(newName), ""};
 }
 
-const char* kindName(Kind kind) {
-  switch (kind) {
-    case Kind::nameTaken: return "nameTaken";
-    case Kind::oldNameMissing: return "oldNameMissing";
-    case Kind::nameInvalid: return "nameInvalid";
-    case Kind::tagValueCut: return "tagValueCut";
-    case Kind::notAFile: return "notAFile";
-    case Kind::notWritable: return "notWritable";
-    case Kind::tooShortForTag: return "tooShortForTag";
-    case Kind::noTag: return "noTag";
-    case Kind::tagTextChanged: return "tagTextChanged";
-    case Kind::outputTaken: return "outputTaken";
-    case Kind::id3v2Kept: return "id3v2Kept";
-    case Kind::folderMissing: return "folderMissing";
-    case Kind::folderEmpty: return "folderEmpty";
-    case Kind::templateInvalid: return "templateInvalid";
-  }
-  return "?";
-}
+using test::kindName;
 
 // "row kind" per finding, so that a failure shows the whole list.
 std::vector<std::string> summary(const std::vector<NamingFinding>& findings) {

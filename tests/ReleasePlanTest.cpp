@@ -23,6 +23,7 @@
 #include "release/ReleaseBuilder.h"
 #include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
+#include "support/FindingNames.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -32,25 +33,7 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using Kind = NamingFinding::Kind;
 
-const char* kindName(Kind kind) {
-  switch (kind) {
-    case Kind::nameTaken: return "nameTaken";
-    case Kind::oldNameMissing: return "oldNameMissing";
-    case Kind::nameInvalid: return "nameInvalid";
-    case Kind::tagValueCut: return "tagValueCut";
-    case Kind::notAFile: return "notAFile";
-    case Kind::notWritable: return "notWritable";
-    case Kind::tooShortForTag: return "tooShortForTag";
-    case Kind::noTag: return "noTag";
-    case Kind::tagTextChanged: return "tagTextChanged";
-    case Kind::outputTaken: return "outputTaken";
-    case Kind::id3v2Kept: return "id3v2Kept";
-    case Kind::folderMissing: return "folderMissing";
-    case Kind::folderEmpty: return "folderEmpty";
-    case Kind::templateInvalid: return "templateInvalid";
-  }
-  return "?";
-}
+using test::kindName;
 
 // "row kind", with " blocks" for a blocking finding, so a failure shows the whole list.
 std::vector<std::string> summary(const ReleasePlan& plan) {
