@@ -219,18 +219,29 @@ TEST_F(ReleaseRecordTest, ARecordOfAnotherFolderIsForeign) {
 }
 
 // A last entry cut short is what a kill in the middle of an append leaves; the change
-// it announced never began, so the rest of the record is still good.
+// it announced never began, so the rest of the record is still good, also after the
+// run is finished with entries that go on from there.
 TEST_F(ReleaseRecordTest, ACutLastEntryLeavesTheRestOfTheRecordUsable) {
   addFiles(2);
   const Snapshot before = snapshot();
   makeRelease(project);
+  const Snapshot released = snapshot();
   const std::string path = recordPath();
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 5)), 0);
   EXPECT_TRUE(canUndoRelease(project));
   EXPECT_TRUE(releaseInterrupted(project));  // the end of the run was that last entry
+
+  boxes.clear();
+  makeRelease(project);  // finishes the run
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The last release in this folder was interrupted. Finish it now?");
+  EXPECT_EQ(snapshot(), released);
+  EXPECT_FALSE(releaseInterrupted(project));
+  ASSERT_TRUE(canUndoRelease(project));
   undo();
+  EXPECT_EQ(project.statusText, "Undone.");
   EXPECT_EQ(snapshot(), before);
 }
 

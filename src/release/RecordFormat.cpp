@@ -235,6 +235,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem) {
     decoded.entries.push_back(std::move(entry));
     at += 4 + bodyLength + kChecksumSize;
   }
+  decoded.length = at;
   return decoded;
 }
 

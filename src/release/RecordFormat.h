@@ -65,6 +65,7 @@ std::string encodeEntry(const Entry& entry);
 struct Decoded {
   Head head;
   std::vector<Entry> entries;
+  size_t length = 0;  // the bytes up to the end of the last whole entry
 };
 
 // The record in `bytes`, or nothing with `problem` set to what is wrong with it. A last

@@ -189,7 +189,8 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     if (planned.writesTag || planned.renames) rest.files.push_back(std::move(planned));
   }
 
-  RunRecorder recorder(project, loaded.place, head);
+  RunRecorder recorder(project, loaded.place, head,
+                       static_cast<int64_t>(loaded.decoded.length));
   runPlan(project, rest, recorder);
   if (!recorder.finished()) return;
 

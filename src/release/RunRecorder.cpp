@@ -67,8 +67,9 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder) {
 RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place)
     : project_(project), place_(std::move(place)) {}
 
-RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head)
-    : project_(project), place_(std::move(place)), resuming_(true) {
+RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head,
+                         int64_t wholeLength)
+    : project_(project), place_(std::move(place)), wholeLength_(wholeLength), resuming_(true) {
   for (size_t i = 0; i < head.files.size(); ++i)
     indexOfRow_[head.files[i].row] = static_cast<int32_t>(i);
   playlistPath_ = head.playlist.name.empty() ? "" : place_.folder + "/" + head.playlist.name;
@@ -101,6 +102,11 @@ void RunRecorder::openForAppending() {
   if (file_) return;
   file_.emplace(place_.recordPath, platform::OpenMode::readWrite);
   end_ = file_->size();
+  // An entry cut short by a kill goes, so that the entries after it read as whole.
+  if (wholeLength_ >= 0 && wholeLength_ < end_) {
+    file_->truncate(wholeLength_);
+    end_ = wholeLength_;
+  }
 }
 
 void RunRecorder::beforeTagChange(const PlannedFile& file, const TagChange& change) {

@@ -25,9 +25,10 @@ class RunRecorder : public RunObserver {
 public:
   // A new run of `project` over the folder of `place`.
   RunRecorder(ReleaseProject& project, RecordPlace place);
-  // A run that finishes the record at `place`, which holds `head`; its entries go on
-  // after the ones there.
-  RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head);
+  // A run that finishes the record at `place`, which holds `head` and whole entries up
+  // to `wholeLength` bytes; its entries go on from there, over any entry cut short.
+  RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head,
+              int64_t wholeLength);
 
   void beforeFirstChange(const ReleasePlan& plan) override;
   void beforeTagChange(const PlannedFile& file, const TagChange& change) override;
@@ -50,6 +51,7 @@ private:
   std::unordered_map<int, int32_t> indexOfRow_;
   std::optional<platform::File> file_;
   int64_t end_ = 0;
+  int64_t wholeLength_ = -1;  // finishing a record: where its last whole entry ends
   bool resuming_ = false, finished_ = false;
 };
 
