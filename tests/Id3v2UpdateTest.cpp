@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "support/Id3v2Bytes.h"
+#include "support/KillMidway.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -223,25 +224,14 @@ TEST_F(Id3v2UpdateTest, KilledDuringCopiesEachFileIsTheOldOrTheNewOneAndWhole) {
   const std::string audio = std::string(300000, '\x42') + kAudio;
   for (int i = 0; i < kFiles; ++i) music.write("s" + std::to_string(i) + ".mp3", tag + audio);
 
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    for (int i = 0; i < kFiles; ++i) {
-      update("s" + std::to_string(i) + ".mp3");
-      (void)!::write(pipeEnds[1], "x", 1);
-    }
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  char byte;
-  for (int got = 0; got < kFiles / 3 && ::read(pipeEnds[0], &byte, 1) == 1;) ++got;
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(pipeEnds[0]);
+  test::killMidway(
+      [&](int notify) {
+        for (int i = 0; i < kFiles; ++i) {
+          update("s" + std::to_string(i) + ".mp3");
+          (void)!::write(notify, "x", 1);
+        }
+      },
+      kFiles / 3);
 
   int updated = 0;
   for (int i = 0; i < kFiles; ++i) {

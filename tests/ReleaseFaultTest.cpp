@@ -20,6 +20,7 @@
 #include "release/ReleaseBuilder.h"
 #include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
+#include "support/KillMidway.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -121,26 +122,7 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
   expectNothingLost();
 }
 
-// Runs `work` in a child process and kills it with SIGKILL once it has written
-// `signalAfter` bytes to the pipe it is given.
-void killMidway(const std::function<void(int notify)>& work, int signalAfter) {
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    work(pipeEnds[1]);
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  char byte;
-  for (int got = 0; got < signalAfter && ::read(pipeEnds[0], &byte, 1) == 1;) ++got;
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(pipeEnds[0]);
-}
+using test::killMidway;
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
   addSongs(2000);
