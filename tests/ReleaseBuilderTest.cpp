@@ -216,7 +216,8 @@ TEST_F(ReleaseBuilderTest, ReadOnlyFileKeepsTheRunFromStarting) {
 
   EXPECT_EQ(error.code(), 87);
   EXPECT_EQ(std::string(error.what()),
-            "Make Release cannot start:\nsong03.mp3 is read-only; its tag cannot be written");
+            "Make Release cannot start:\nsong03.mp3 is read-only; make it writable or turn "
+            "off Write ID3 tags");
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(statuses.empty());
   for (const char* number : {"01", "02", "03", "04"}) {

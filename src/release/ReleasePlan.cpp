@@ -316,7 +316,8 @@ private:
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
-                file.oldName + " cannot be opened: " + std::strerror(facts.openError) + ".");
+                file.oldName + " cannot be opened: " + std::strerror(facts.openError) +
+                    "; check its permissions or turn off Write ID3 tags.");
         return false;
       }
       kind = facts.kind;
@@ -324,12 +325,14 @@ private:
         file.size = facts.size;
         if (!facts.writable) {
           finding(r, Kind::notWritable, true,
-                  file.oldName + " is read-only; its tag cannot be written.");
+                  file.oldName +
+                      " is read-only; make it writable or turn off Write ID3 tags.");
           return false;
         }
         if (facts.size < static_cast<int64_t>(id3v1::kBlockSize)) {
           finding(r, Kind::tooShortForTag, true,
-                  file.oldName + " is shorter than 128 bytes, too short to hold a tag.");
+                  file.oldName + " is shorter than 128 bytes, too short to hold a tag; "
+                                 "move it out of the folder or turn off Write ID3 tags.");
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
@@ -343,7 +346,8 @@ private:
       if (project_.writeId3) {
         finding(
             r, Kind::notAFile, true,
-            file.oldName + " is " + kindWord(kind) + ", not a file; its tag cannot be written.");
+            file.oldName + " is " + kindWord(kind) +
+                ", not a file; move it out of the folder or turn off Write ID3 tags.");
       } else {
         finding(r, Kind::notAFile, false,
                 file.oldName + " is " + kindWord(kind) + ", not a file; it is left as it is.");

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string>
 
 #include "core/TextUtil.h"
@@ -80,7 +81,12 @@ void PageTwo::placeFillControls(ReleaseProject& project) {
 
   fillFromNames_ = new QPushButton("Fill from Na&mes", this);
   fillFromNames_->setObjectName("btnFillFromNames");
-  fillFromNames_->setGeometry(198, 64, 92, 25);
+  // The button takes the width its caption needs in the font at hand; the pattern box
+  // gives it up, up to the gap before Prepare.
+  constexpr int namesEnd = 290, gap = 3;
+  const int buttonWidth = std::max(92, fillFromNames_->sizeHint().width());
+  fillFromNames_->setGeometry(namesEnd - buttonWidth, 64, buttonWidth, 25);
+  namesPattern_->resize(namesEnd - buttonWidth - gap - namesPattern_->x(), editHeight);
   fillFromNames_->setToolTip(
       "Fill track, artist, title and remix from each old file name, read "
       "by the pattern on the left.");
