@@ -255,8 +255,15 @@ void PageThree::showPreview(const ReleasePlan& plan) {
   // The list keeps exactly the preview lines; what the plan does otherwise is shown
   // beside them.
   markPreviewEntries(previewList_, plan);
-  findingsSummary_->setText(findingsSummary(plan));
-  findingsSummary_->setToolTip(findingsDetails(plan));
+  // A summary longer than its line ends in "…" and is given whole in the tooltip.
+  const QString summary = findingsSummary(plan);
+  const QString shown = findingsSummary_->fontMetrics().elidedText(
+      summary, Qt::ElideRight, findingsSummary_->width());
+  const QString details = findingsDetails(plan);
+  findingsSummary_->setText(shown);
+  findingsSummary_->setToolTip(shown == summary     ? details
+                               : details.isEmpty() ? summary
+                                                   : summary + '\n' + details);
   grid_.markCutTags(plan);
 }
 

@@ -349,6 +349,23 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   EXPECT_EQ(grid->item(0, 3)->background(), QBrush());
   EXPECT_EQ(grid->item(1, 2)->background(), QBrush());
 
+  // A summary too long for its line ends in "…", and the tooltip has it whole.
+  click("btnBack");
+  grid->item(1, 2)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  click("btnNext");
+  click("btnPreview");
+  const QString whole =
+      "1 file is left out; 2 keep their old names; 1 has tag values cut; 1 has letters that "
+      "ID3v1 cannot hold.";
+  const auto* summary = find<QLabel>("lFindings");
+  EXPECT_TRUE(summary->text().endsWith(QChar(0x2026))) << summary->text().toStdString();
+  EXPECT_TRUE(whole.startsWith(summary->text().chopped(1)));
+  EXPECT_LE(summary->fontMetrics().horizontalAdvance(summary->text()), summary->width());
+  EXPECT_TRUE(summary->toolTip().startsWith(whole));
+  click("btnBack");
+  grid->item(1, 2)->setText("Artist");
+  click("btnNext");
+
   // Once nothing would go wrong, the marks go.
   writeMp3s({"c.mp3"});
   std::filesystem::remove(music.native("title.mp3"));
