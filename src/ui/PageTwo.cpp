@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
+#include "ui/UiText.h"
 #include "ui/TrackGrid.h"
 
 namespace quaverly {
@@ -97,18 +99,19 @@ void PageTwo::placeFillControls(ReleaseProject& project) {
   fillFromTags_->setToolTip(
       "Fill track, artist and title from the tags the files carry (ID3v2 first, else ID3v1).");
 
-  connect(fillFromTags_, &QPushButton::clicked, this, [this, &project] {
-    guarded([&] {
-      const int rows = fillFromTags(project);
-      grid_->showTracks();
-      project.setStatus(rowsChanged("Fill from Tags", rows));
-    });
+  // The status line is on page 3, so the count is also shown at the button pressed.
+  const auto showChanged = [this, &project](QPushButton* button, const char* action, int rows) {
+    grid_->showTracks();
+    project.setStatus(rowsChanged(action, rows));
+    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())),
+                       toQt(project.statusText), button);
+  };
+  connect(fillFromTags_, &QPushButton::clicked, this, [this, &project, showChanged] {
+    guarded([&] { showChanged(fillFromTags_, "Fill from Tags", fillFromTags(project)); });
   });
-  connect(fillFromNames_, &QPushButton::clicked, this, [this, &project] {
+  connect(fillFromNames_, &QPushButton::clicked, this, [this, &project, showChanged] {
     guarded([&] {
-      const int rows = fillFromNames(project, project.namesPattern);
-      grid_->showTracks();
-      project.setStatus(rowsChanged("Fill from Names", rows));
+      showChanged(fillFromNames_, "Fill from Names", fillFromNames(project, project.namesPattern));
     });
   });
 }

@@ -2,6 +2,7 @@
 // page 2, driven as a person would.
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include "support/Id3v2Bytes.h"
 #include "ui/WizardFixture.h"
@@ -54,6 +55,7 @@ TEST_F(TagControlsTest, FillFromNamesReadsThePatternTypedAndSaysHowManyRowsChang
   EXPECT_EQ(cell(1, 3), "Dusk");
   EXPECT_EQ(cell(2, 3), "Title");
   EXPECT_EQ(project.statusText, "Fill from Names changed 2 rows.");
+  EXPECT_EQ(QToolTip::text(), "Fill from Names changed 2 rows.");  // page 3 has the status line
   EXPECT_EQ(setting("eNamesPattern"), "%track% - %artist% - %title%");
 }
 
@@ -70,6 +72,7 @@ TEST_F(TagControlsTest, FillFromTagsTakesTheTagsValues) {
   EXPECT_EQ(cell(0, 1), "05");
   EXPECT_EQ(cell(0, 3), "From Tag");
   EXPECT_EQ(project.statusText, "Fill from Tags changed 1 row.");
+  EXPECT_EQ(QToolTip::text(), "Fill from Tags changed 1 row.");
 }
 
 }  // namespace
