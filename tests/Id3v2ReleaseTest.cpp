@@ -123,6 +123,32 @@ TEST_F(Id3v2ReleaseTest, TagsAreUpdatedInPlaceOrThroughACopyAndEveryAudioByteSta
   EXPECT_GT(after(2).size(), tagOf(4, 0).size() + audio["tight.mp3"].size() + 128);
 }
 
+// The plan reads the whole tag that a file's first bytes announce, however long, in its
+// one look at the file.
+TEST_F(Id3v2ReleaseTest, ALongTagIsPlannedWholeAndWrittenAsPlanned) {
+  std::string picture("\0image/png\0\x03\0", 13);
+  for (int i = 0; i < 40000; ++i) picture += static_cast<char>(i * 7 + 3);
+  const auto longTag = [&](size_t padding) {
+    return id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "Old")) + id3v2Frame(3, "APIC", picture),
+                    padding);
+  };
+  add("padded.mp3", longTag(1500));
+  add("tight.mp3", longTag(0));
+  const ReleasePlan plan = planRelease(project);
+  EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::inPlace);
+  EXPECT_EQ(plan.files[1].id3v2, id3v2::Path::copy);
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(after(1).size(), longTag(1500).size() + audio["padded.mp3"].size() + 128);
+  for (int row = 1; row <= 2; ++row) {
+    const std::string bytes = after(row);
+    const size_t length = *id3v2::tagLength(bytes);
+    const std::string& kept = audio[row == 1 ? "padded.mp3" : "tight.mp3"];
+    EXPECT_TRUE(bytes.substr(length, kept.size()) == kept) << row;
+    EXPECT_NE(bytes.substr(0, length).find(picture), std::string::npos) << row;
+  }
+}
+
 TEST_F(Id3v2ReleaseTest, TagsThatCannotBeWrittenAndTheOptionOffKeepEveryByteOfTheId3v2Tag) {
   const std::string v22 = id3v2Tag(2, std::string("TT2\0\0\x06\0Title", 13), 50);
   std::string damaged = tagOf(3, 100);

@@ -3,6 +3,7 @@
 // folder once and each file at most once through this.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaverly::platform {
@@ -44,13 +45,19 @@ public:
   // Every entry but "." and "..", in no particular order, in one pass over the folder;
   // the kinds come from that pass wherever the file system gives them.
   std::vector<FolderEntry> entries() const;
+  // The whole length of the head that the first bytes of a file announce; 0 or less
+  // than their own length when they announce no more.
+  using HeadLength = uint64_t (*)(std::string_view firstBytes);
+
   // Opens the entry for reading without following a link and without waiting (a FIFO
   // never blocks), and reads its last `tailBytes` bytes when it is a regular file that
-  // long, and up to `headBytes` bytes from its start. Writes nothing. A link, or a name
-  // holding a separator, is not opened.
+  // long, and up to `headBytes` bytes from its start; with `headLength`, the head is
+  // then read on to the length those bytes announce, as far as the file goes. Writes
+  // nothing. A link, or a name holding a separator, is not opened.
   FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
   // The same into `facts`, whose texts keep their room from one file to the next.
-  void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts) const;
+  void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts,
+               HeadLength headLength = nullptr) const;
 
 private:
   int fd_ = -1;

@@ -25,9 +25,11 @@ using platform::EntryKind;
 
 constexpr size_t longestFileName = 255;
 constexpr size_t blockingLinesShown = 10;
-// The first look at a file reads this much of its head, enough for the ID3v2 tag of
-// nearly every file; a longer tag (a large picture) is read again on its own.
-constexpr size_t headBytesLookedAt = 16 * 1024;
+// The look at a file reads the ID3v2 header at its start and, when the tag is to be
+// written, the whole tag it announces: a file without one costs a read of 10 bytes.
+uint64_t wholeTagLength(std::string_view firstBytes) {
+  return id3v2::tagLength(firstBytes).value_or(0);
+}
 
 std::string quoted(const std::string& name) {
   return "\"" + name + "\"";
@@ -311,8 +313,8 @@ private:
     }
     EntryKind kind = oldSlot_->kind;
     if (kind == EntryKind::file && project_.writeId3) {
-      const size_t headBytes = project_.writeId3v2 ? headBytesLookedAt : id3v2::kHeaderSize;
-      scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_);
+      scan_.inspect(file.oldName, id3v1::kBlockSize, id3v2::kHeaderSize, facts_,
+                    project_.writeId3v2 ? wholeTagLength : nullptr);
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,

@@ -29,6 +29,18 @@ bool mayWrite(int folder, const char* name, const struct stat& info) {
   return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
 }
 
+// Reads the head of the file on to `length` bytes from where `facts.head` ends; a
+// shorter read (the file shrank meanwhile) keeps what came.
+void readHead(int fd, uint64_t length, FileFacts& facts) {
+  const size_t have = facts.head.size();
+  if (length <= have) return;
+  facts.head.resize(static_cast<size_t>(length));
+  const ssize_t got =
+      ::pread(fd, facts.head.data() + have, length - have, static_cast<off_t>(have));
+  if (got < 0) facts.openError = errno;
+  facts.head.resize(have + (got < 0 ? 0 : static_cast<size_t>(got)));
+}
+
 }  // namespace
 
 FolderScan::FolderScan(const std::string& folder) {
@@ -87,7 +99,7 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t 
 }
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
-                         FileFacts& facts) const {
+                         FileFacts& facts, HeadLength headLength) const {
   facts.openError = 0;
   facts.kind = EntryKind::other;
   facts.size = 0;
@@ -126,12 +138,11 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
         facts.tail.clear();
       }
     }
-    const auto headSize = std::min<uint64_t>(headBytes, static_cast<uint64_t>(info.st_size));
-    if (headSize > 0 && facts.openError == 0) {
-      facts.head.resize(headSize);
-      const ssize_t got = ::pread(fd, facts.head.data(), headSize, 0);
-      if (got < 0) facts.openError = errno;
-      facts.head.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (headBytes > 0 && size > 0 && facts.openError == 0) {
+      readHead(fd, std::min<uint64_t>(headBytes, size), facts);
+      if (headLength && facts.openError == 0 && facts.head.size() == std::min<uint64_t>(headBytes, size))
+        readHead(fd, std::min(headLength(facts.head), size), facts);
     }
   }
   ::close(fd);
