@@ -320,6 +320,46 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
   EXPECT_EQ(snapshot(), before);
 }
 
+// The head holds the ID3v1 blocks the plan read; a file whose block is another by the
+// time the run gets to it has its own entry, and undo gives back what the run found.
+TEST_F(ReleaseRecordTest, ATagChangedBetweenThePlanAndTheRunIsUndoneToWhatTheRunFound) {
+  addFiles(3);
+  const std::string changed =
+      "song2.mp3" + test::mp3Bytes(200) + test::id3Block("By Hand", "Someone", "", "2001", "", 40);
+  platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+    if (text == "Are you sure you wish to continue?") music.write("song2.mp3", changed);
+    return platform::IDYES;
+  });
+  Snapshot before = snapshot();
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_NE(music.read("02_artist_-_title__kv98.mp3"), changed);
+
+  undoRelease(project);
+  EXPECT_EQ(project.statusText, "Undone.");
+  before["song2.mp3"] = changed;
+  EXPECT_EQ(snapshot(), before);
+}
+
+// Files after the stop were never written: a tag changed on one since is no change of
+// the run's, and undo leaves it without a word.
+TEST_F(ReleaseRecordTest, UndoOfAStoppedRunLeavesATagChangedOnAFileItNeverGotTo) {
+  addFiles(3);
+  Snapshot before = snapshot();
+  project.onProgress = [](int, int) { return false; };
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "Stopped.");
+  const std::string changed =
+      "song3.mp3" + test::mp3Bytes(200) + test::id3Block("By Hand", "Someone", "", "2001", "", 40);
+  music.write("song3.mp3", changed);
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(boxes.size(), 1u);  // the question only
+  before["song3.mp3"] = changed;
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
   addFiles(2);
   const Snapshot before = snapshot();

@@ -1,5 +1,7 @@
 #include "release/RecordFormat.h"
 
+#include <xxhash.h>
+
 #include <cstring>
 
 namespace quaverly::record {
@@ -97,6 +99,7 @@ void writeFile(Writer& out, const RecordedFile& file) {
   out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
                               file.hasId3v1 << 3 | file.addsTags << 4));
   out.u64(static_cast<uint64_t>(file.size));
+  out.text(file.id3v1Block);
   out.u8(file.id3v2Path);
   for (const std::string* value :
        {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
@@ -116,6 +119,7 @@ RecordedFile readFile(Reader& in) {
   file.hasId3v1 = flags & 8;
   file.addsTags = flags & 16;
   file.size = static_cast<int64_t>(in.u64());
+  file.id3v1Block = in.text();
   file.id3v2Path = in.u8();
   for (std::string* value :
        {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
@@ -127,8 +131,12 @@ RecordedFile readFile(Reader& in) {
 }  // namespace
 
 uint64_t checksum(std::string_view bytes) {
+  return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+uint64_t nameHash(std::string_view path) {
   uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
+  for (const char c : path) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3ull;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The bytes of the record of a run. The file starts with a head, written and synced
-// before the run changes anything: the plan, the NFO text the run writes and the NFO
-// and playlist it replaces. Entries follow, one appended just before each change it
-// tells of. The head and each entry carry their own checksum, so a cut or a scribble
-// is found and nothing of it is believed.
+// before the run changes anything: the plan with the ID3v1 blocks it read, the NFO
+// text the run writes and the NFO and playlist it replaces. Entries follow, one
+// appended just before each change that the head does not already tell of. The head
+// and each entry carry their own checksum, so a cut or a scribble is found and nothing
+// of it is believed.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,7 @@ namespace quaverly::record {
 
 // The start of every record file, then the version of the layout.
 constexpr std::string_view kMagic{"QVRECORD", 8};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 // One planned file as the run carries it out (see PlannedFile).
 struct RecordedFile {
@@ -23,7 +24,8 @@ struct RecordedFile {
   std::string oldName, newName;
   bool renames = false, writesTag = false, present = false, hasId3v1 = false, addsTags = false;
   int64_t size = 0;
-  uint8_t id3v2Path = 0;  // id3v2::Path
+  std::string id3v1Block;  // the file's ID3v1 block as the plan read it, when it has one
+  uint8_t id3v2Path = 0;   // id3v2::Path
   std::string title, artist, album, year, comment;
   std::string v2Title, v2Artist, v2Album, v2Track, v2Year, v2Comment;
 };
@@ -45,7 +47,7 @@ struct Head {
 
 // What each entry tells: the change it announces was about to begin when it was written.
 enum class EntryKind : uint8_t {
-  id3v1 = 1,     // a file's ID3v1 block: old and new bytes
+  id3v1 = 1,     // a file's ID3v1 block, when not as planned: old and new bytes
   id3v2 = 2,     // a file's ID3v2 tag at its head: old and new bytes
   added = 3,     // a file without tags gets them; old size
   playlist = 4,  // the playlist is in place: its bytes (for undo to know it again)
@@ -73,7 +75,11 @@ struct Decoded {
 // middle of an append leaves, and the change it announced never began.
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem);
 
-// FNV-1a, 64 bits: the checksum of the head and of each entry.
+// The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);
+
+// FNV-1a, 64 bits, of a folder's path: the name of its record file, the same for every
+// version of the layout, so that a record of another version is found and reported.
+uint64_t nameHash(std::string_view path);
 
 }  // namespace quaverly::record

@@ -8,6 +8,7 @@
 #include "core/Latin1Text.h"
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Update.h"
+#include "id3/MP3Info.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
@@ -24,6 +25,7 @@ namespace quaverly {
 namespace {
 
 constexpr int kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr uint8_t kOtherGenre = 12;    // what a new tag component starts with
 
 bool confirmed() {
   return platform::MessageBoxA("Are you sure you wish to continue?", "Warning",
@@ -76,7 +78,6 @@ void writeId3v2(const std::string& path, const PlannedFile& file, RunObserver& o
 // A file without any tag: an ID3v1 block of the run's values with the genre a new tag
 // component starts with, and an ID3v2 tag when the plan says so.
 void addTags(const std::string& path, const PlannedFile& file, RunObserver& observer) {
-  constexpr uint8_t kOtherGenre = 12;
   const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
   const id3v1::Block block =
       id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist), latin1(file.album),
@@ -110,6 +111,14 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, size_t don
 }
 
 }  // namespace
+
+id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old) {
+  const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
+  const auto genre = static_cast<uint8_t>(old[id3v1::kGenreOffset]);
+  return id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist),
+                       latin1(file.album), latin1(file.year), latin1(file.comment),
+                       genre < GenreNames.size() ? genre : kOtherGenre});
+}
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;

@@ -140,6 +140,7 @@ PlannedFile plannedFile(const record::RecordedFile& file) {
   planned.hasId3v1 = file.hasId3v1;
   planned.addsTags = file.addsTags;
   planned.size = file.size;
+  planned.id3v1Block = file.id3v1Block;
   planned.id3v2 = static_cast<id3v2::Path>(file.id3v2Path);
   planned.title = file.title;
   planned.artist = file.artist;
@@ -218,12 +219,35 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   project.setStatus("All Done.");
 }
 
-// Puts one file back; what cannot be done is added to `problems`.
+// The ID3v1 block of a file before and after the run: from its first entry, else, for
+// a file whose block the run writes, the block the plan read and the one written over
+// it. Nothing for a file whose block the run leaves alone.
+struct Id3v1Change {
+  std::string oldBytes, newBytes;
+  bool onRecord;  // from an entry, so the run got to the file
+};
+
+std::optional<Id3v1Change> id3v1ChangeOf(const record::RecordedFile& file,
+                                         const FileHistory& history) {
+  if (const record::Entry* v1 = history.id3v1) return Id3v1Change{v1->oldBytes, v1->newBytes, true};
+  if (!file.writesTag || file.addsTags || !file.hasId3v1 ||
+      file.id3v1Block.size() != id3v1::kBlockSize)
+    return std::nullopt;
+  id3v1::Block planned;
+  std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), planned.begin());
+  const id3v1::Block written = id3v1BlockWritten(plannedFile(file), planned);
+  return Id3v1Change{file.id3v1Block, std::string(written.data(), written.size()), false};
+}
+
+// Puts one file back; what cannot be done is added to `problems`. `finished`: the run
+// got to its end, and so to every file.
 void undoFile(const std::string& folder, const record::RecordedFile& file,
-              const FileHistory& history, std::vector<std::string>& problems) {
+              const FileHistory& history, bool finished, std::vector<std::string>& problems) {
   const std::string oldPath = folder + file.oldName, newPath = folder + file.newName;
   const bool underOld = exists(oldPath), underNew = file.renames && exists(newPath);
-  const bool touched = history.id3v1 || history.id3v2 || history.added;
+  const std::optional<Id3v1Change> v1 = id3v1ChangeOf(file, history);
+  // A block the head tells of is known to be written only when the run got that far.
+  const bool touched = (v1 && (v1->onRecord || finished)) || history.id3v2 || history.added;
   if (!underOld && !underNew) {
     if (touched || file.renames)
       problems.push_back(file.oldName + ": not found under " +
@@ -242,17 +266,24 @@ void undoFile(const std::string& folder, const record::RecordedFile& file,
   if (const record::Entry* added = history.added) {
     if (sizeOf(path) != added->oldSize) id3v2::restoreTag(path, "", id3v1::kBlockSize);
   } else {
-    if (const record::Entry* v1 = history.id3v1) {
-      platform::File opened(path, platform::OpenMode::readWrite);
+    if (v1) {
+      // Opened for writing only to put the old block back: a file the run never got
+      // to is only read.
+      platform::File opened(path, platform::OpenMode::read);
       id3v1::Block now{};
       const int64_t at = opened.size() - static_cast<int64_t>(now.size());
       opened.readExactAt(at, now.data(), now.size());
-      const std::string_view current(now.data(), now.size());
-      if (current == v1->newBytes)
-        opened.writeAllAt(at, v1->oldBytes.data(), v1->oldBytes.size());
-      else if (current != v1->oldBytes)
-        problems.push_back(name + ": its ID3v1 tag was changed since the release; it is kept.");
       opened.close();
+      const std::string_view current(now.data(), now.size());
+      // Without an entry, a block that is neither may be one the run never got to.
+      const bool reached = v1->onRecord || finished || underNew;
+      if (current == v1->newBytes) {
+        platform::File writing(path, platform::OpenMode::readWrite);
+        writing.writeAllAt(at, v1->oldBytes.data(), v1->oldBytes.size());
+        writing.close();
+      } else if (current != v1->oldBytes && reached) {
+        problems.push_back(name + ": its ID3v1 tag was changed since the release; it is kept.");
+      }
     }
     if (const record::Entry* v2 = history.id3v2) {
       const std::string current = id3v2::readHeadTag(path);
@@ -332,7 +363,7 @@ void undoRelease(ReleaseProject& project) {
   for (size_t i = head.files.size(); i-- > 0;) {
     if (!head.files[i].present) continue;
     project.setStatus("Undoing " + head.files[i].oldName);
-    undoFile(folder, head.files[i], history.files[i], problems);
+    undoFile(folder, head.files[i], history.files[i], loaded.finished, problems);
   }
   undoText(folder, head.nfo, &head.nfoText, problems);
   undoText(folder, head.playlist, history.playlist ? &history.playlist->newBytes : nullptr,

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "id3/Id3v1Block.h"
 #include "release/ReleasePlan.h"
 
 namespace quaverly {
@@ -41,6 +42,11 @@ public:
   // The run got to its end (`finished`), or was stopped after a file.
   virtual void afterRun(bool /*finished*/) {}
 };
+
+// The ID3v1 block that the run writes into `file` when its block is `old`: the planned
+// values in Latin-1, cut to their fields, and the old genre, read as the tag component
+// reads it. What undo looks for when the head of the record holds the old block.
+id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old);
 
 // Carries out the plan: the NFO file, then for each file its tag and its new name, then
 // the playlist of every file under the name it has at the end. Asks nothing. A failure

@@ -1,9 +1,11 @@
 #include "release/RunRecorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
+#include "id3/Id3v1Block.h"
 #include "project/ReleaseProject.h"
 #include "release/NfoRenderer.h"
 
@@ -29,6 +31,7 @@ record::RecordedFile recordedFile(const PlannedFile& file) {
   recorded.hasId3v1 = file.hasId3v1;
   recorded.addsTags = file.addsTags;
   recorded.size = file.size;
+  recorded.id3v1Block = file.id3v1Block;
   recorded.id3v2Path = static_cast<uint8_t>(file.id3v2);
   recorded.title = file.title;
   recorded.artist = file.artist;
@@ -50,6 +53,21 @@ std::string recordFolder() {
   return AddTrailingBackslash(SettingsDirectory() + "releases");
 }
 
+// The head holds the ID3v1 block the plan read, from which undo knows the new one:
+// an entry is needed only when the file holds another block by now. A run that
+// finishes a record finds the blocks its first run wrote already in place; undo takes
+// the first entry of a file, so none is needed for those either.
+bool toldByHead(const PlannedFile& file, const TagChange& change, bool resuming) {
+  if (change.kind != TagChange::Kind::id3v1) return false;
+  if (resuming && change.oldBytes == change.newBytes) return true;
+  if (change.oldBytes != file.id3v1Block || file.id3v1Block.size() != id3v1::kBlockSize)
+    return false;
+  id3v1::Block planned;
+  std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), planned.begin());
+  const id3v1::Block written = id3v1BlockWritten(file, planned);
+  return change.newBytes == std::string_view(written.data(), written.size());
+}
+
 }  // namespace
 
 RecordPlace recordPlaceOf(const std::string& sourceFolder) {
@@ -58,7 +76,7 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder) {
   if (place.folder.empty() || !DirectoryExists(place.folder)) return {};
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.qvr",
-                static_cast<unsigned long long>(record::checksum(place.folder)));
+                static_cast<unsigned long long>(record::nameHash(place.folder)));
   // Shown in messages as the system names it, with one kind of separator.
   place.recordPath = platform::NativePath(recordFolder() + name);
   return place;
@@ -110,6 +128,7 @@ void RunRecorder::openForAppending() {
 }
 
 void RunRecorder::beforeTagChange(const PlannedFile& file, const TagChange& change) {
+  if (toldByHead(file, change, resuming_)) return;
   record::Entry entry;
   switch (change.kind) {
     case TagChange::Kind::id3v1: entry.kind = record::EntryKind::id3v1; break;
