@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../RatioReporter.h"
+#include "../RenameBack.h"
 #include "../SparseFiles.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
@@ -68,9 +69,8 @@ private:
   QElapsedTimer sinceTurn_;
 };
 
-struct Folder {
+struct Folder : quaverly::bench::RenameBack {
   TempDir program, music;
-  std::vector<std::string> oldPaths, newPaths;
 
   Folder() {
     quaverly::platform::SetProgramPathForTesting(program.file("quaverly"));
@@ -79,17 +79,6 @@ struct Folder {
       std::snprintf(name, sizeof name, "Track %06d.mp3", i);
       quaverly::bench::writeSparseMp3(music.native(name), 4096);
     }
-  }
-  void notePaths(const quaverly::ReleaseProject& project) {
-    for (int r = 1; r <= project.tracks.count(); ++r) {
-      const quaverly::TrackRow row = project.tracks.row(r);
-      oldPaths.push_back(music.native(row.oldName));
-      newPaths.push_back(music.native(quaverly::newName(project.naming, row)));
-    }
-  }
-  void reset() const {
-    for (size_t i = 0; i < newPaths.size(); ++i)
-      quaverly::bench::renameOrThrow(newPaths[i], oldPaths[i]);
   }
 };
 
@@ -182,7 +171,7 @@ int main(int argc, char** argv) {
   engine.writeNfo = false;
   quaverly::prepare(engine);
   if (engine.tracks.count() != kRows) throw std::runtime_error("prepare missed files");
-  folder.notePaths(engine);
+  folder.note(folder.music, engine);
 
   for (auto* registered :
        {benchmark::RegisterBenchmark("Engine/Preview100k", enginePreview, &engine),

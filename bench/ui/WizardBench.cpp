@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../RatioReporter.h"
+#include "../RenameBack.h"
 #include "../SparseFiles.h"
 #include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
@@ -53,9 +54,8 @@ long residentKiB() {
 
 // One folder and one program directory for both runs, which leave the files renamed;
 // the reset puts every file back under its old name, outside the timed part.
-struct Folder {
+struct Folder : quaverly::bench::RenameBack {
   TempDir program, music;
-  std::vector<std::string> oldPaths, newPaths;  // native, for the reset
 
   Folder() {
     std::filesystem::copy_file(std::string(QUAVERLY_TEMPLATE_DIR) + "/velvet.qvt",
@@ -66,20 +66,6 @@ struct Folder {
       std::snprintf(name, sizeof name, "Track %05d.MP3", i);
       quaverly::bench::writeSparseMp3(music.native(name), kFileSize);
     }
-  }
-
-  // Both projects name the files alike, so the paths of either serve for the reset.
-  void notePaths(const quaverly::ReleaseProject& project) {
-    for (int r = 1; r <= project.tracks.count(); ++r) {
-      const quaverly::TrackRow row = project.tracks.row(r);
-      oldPaths.push_back(music.native(row.oldName));
-      newPaths.push_back(music.native(quaverly::newName(project.naming, row)));
-    }
-  }
-
-  void reset() const {
-    for (size_t i = 0; i < newPaths.size(); ++i)
-      quaverly::bench::renameOrThrow(newPaths[i], oldPaths[i]);
   }
 };
 
@@ -153,7 +139,7 @@ int main(int argc, char** argv) {
   engine.nfo = quaverly::createNfoDetails();
   quaverly::prepare(engine);
   if (engine.tracks.count() != kFiles) throw std::runtime_error("prepare missed files");
-  folder.notePaths(engine);
+  folder.note(folder.music, engine);
 
   for (auto* registered :
        {benchmark::RegisterBenchmark("Engine/10000x64KiB", engineRun, &engine, &folder),
