@@ -1,6 +1,8 @@
 #pragma once
 // The renames of a release, noted before it runs, so that a benchmark can put every
 // file back under its old name between iterations, outside the timed part.
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
+#include "release/ReleaseBuilder.h"
 #include "support/TempDir.h"
 
 namespace quaverly::bench {
@@ -28,5 +31,17 @@ struct RenameBack {
     for (size_t i = 0; i < newPaths.size(); ++i) renameOrThrow(newPaths[i], oldPaths[i]);
   }
 };
+
+// Make Release through the engine alone in every iteration, the files put back between.
+inline void engineReleases(benchmark::State& state, ReleaseProject* project,
+                           const RenameBack* files) {
+  for (auto _ : state) {
+    makeRelease(*project);
+    state.PauseTiming();
+    files->reset();
+    state.ResumeTiming();
+  }
+  if (project->statusText != "All Done.") state.SkipWithError("the run did not finish");
+}
 
 }  // namespace quaverly::bench

@@ -50,9 +50,8 @@ class PauseWatch : public QObject {
 public:
   PauseWatch() {
     timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      longestMs = std::max(longestMs, sinceTurn_.restart());
-    });
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { longestMs = std::max(longestMs, sinceTurn_.restart()); });
   }
   void start() {
     sinceTurn_.start();
@@ -120,16 +119,6 @@ void windowPreview(benchmark::State& state, Window* window) {
   state.counters["longest_pause_ms"] = static_cast<double>(watch.longestMs);
 }
 
-void engineRun(benchmark::State& state, quaverly::ReleaseProject* project, const Folder* folder) {
-  for (auto _ : state) {
-    quaverly::makeRelease(*project);
-    state.PauseTiming();
-    folder->reset();
-    state.ResumeTiming();
-  }
-  if (project->statusText != "All Done.") state.SkipWithError("the run did not finish");
-}
-
 void windowRun(benchmark::State& state, Window* window, const Folder* folder) {
   PauseWatch watch;
   for (auto _ : state) {
@@ -176,7 +165,9 @@ int main(int argc, char** argv) {
   for (auto* registered :
        {benchmark::RegisterBenchmark("Engine/Preview100k", enginePreview, &engine),
         benchmark::RegisterBenchmark("Window/Preview100k", windowPreview, &window),
-        benchmark::RegisterBenchmark("Engine/MakeRelease100k", engineRun, &engine, &folder),
+        benchmark::RegisterBenchmark("Engine/MakeRelease100k", quaverly::bench::engineReleases,
+                                     &engine,
+                                     static_cast<const quaverly::bench::RenameBack*>(&folder)),
         benchmark::RegisterBenchmark("Window/MakeRelease100k", windowRun, &window, &folder)})
     registered->Unit(benchmark::kMillisecond)
         ->UseRealTime()

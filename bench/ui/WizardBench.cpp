@@ -26,10 +26,10 @@
 #include "../RatioReporter.h"
 #include "../RenameBack.h"
 #include "../SparseFiles.h"
-#include "project/ReleaseProject.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/NfoDetails.h"
 #include "release/ReleaseBuilder.h"
 #include "support/TempDir.h"
@@ -95,16 +95,6 @@ struct Window {
   }
 };
 
-void engineRun(benchmark::State& state, quaverly::ReleaseProject* project, const Folder* folder) {
-  for (auto _ : state) {
-    quaverly::makeRelease(*project);
-    state.PauseTiming();
-    folder->reset();
-    state.ResumeTiming();
-  }
-  if (project->statusText != "All Done.") state.SkipWithError("the run did not finish");
-}
-
 void windowRun(benchmark::State& state, Window* window, const Folder* folder) {
   for (auto _ : state) {
     window->makeRelease->click();
@@ -142,7 +132,8 @@ int main(int argc, char** argv) {
   folder.note(folder.music, engine);
 
   for (auto* registered :
-       {benchmark::RegisterBenchmark("Engine/10000x64KiB", engineRun, &engine, &folder),
+       {benchmark::RegisterBenchmark("Engine/10000x64KiB", quaverly::bench::engineReleases, &engine,
+                                     static_cast<const quaverly::bench::RenameBack*>(&folder)),
         benchmark::RegisterBenchmark("Window/10000x64KiB", windowRun, &window, &folder)})
     registered->Unit(benchmark::kMillisecond)
         ->UseRealTime()
