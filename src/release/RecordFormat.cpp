@@ -25,11 +25,17 @@ public:
     u32(static_cast<uint32_t>(value.size()));
     bytes_.append(value);
   }
+  // Writes `value` over the 8 bytes at `at`, written before.
+  void u64At(size_t at, uint64_t value) {
+    for (size_t i = 0; i < 8; ++i) bytes_[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
   std::string& bytes() { return bytes_; }
 
 private:
-  void little(uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  void little(uint64_t value, size_t count) {
+    char little[8];
+    for (size_t i = 0; i < count; ++i) little[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    bytes_.append(little, count);
   }
   std::string bytes_;
 };
@@ -144,20 +150,24 @@ uint64_t nameHash(std::string_view path) {
 }
 
 std::string encodeHead(const Head& head) {
-  Writer body;
-  body.text(head.folder);
-  writeReplaced(body, head.nfo);
-  writeReplaced(body, head.playlist);
-  body.text(head.nfoText);
-  body.u32(static_cast<uint32_t>(head.files.size()));
-  for (const RecordedFile& file : head.files) writeFile(body, file);
-
+  // Room for the texts that make most of a large head, and more than a file needs.
+  constexpr size_t kRoomPerFile = 512;
   Writer out;
-  out.bytes() = std::string(kMagic);
+  out.bytes().reserve(kFileStart + head.nfo.oldBytes.size() + head.playlist.oldBytes.size() +
+                      head.nfoText.size() + head.files.size() * kRoomPerFile + kRoomPerFile);
+  out.bytes() = kMagic;
   out.u32(kVersion);
-  out.u64(body.bytes().size());
-  out.bytes() += body.bytes();
-  out.u64(checksum(body.bytes()));
+  out.u64(0);  // the length of the head, once it is known
+  out.text(head.folder);
+  writeReplaced(out, head.nfo);
+  writeReplaced(out, head.playlist);
+  out.text(head.nfoText);
+  out.u32(static_cast<uint32_t>(head.files.size()));
+  for (const RecordedFile& file : head.files) writeFile(out, file);
+
+  const size_t length = out.bytes().size() - kFileStart;
+  out.u64At(kFileStart - 8, length);
+  out.u64(checksum(std::string_view(out.bytes()).substr(kFileStart, length)));
   return std::move(out.bytes());
 }
 
