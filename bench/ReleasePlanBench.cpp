@@ -1,5 +1,5 @@
 // Planning a release over 10,000 files of 64 KiB (a look at each file: open, stat,
-// read its last 128 bytes, close) against the whole make-release run over the same
+// read its last 128 bytes and its first 10, close) against the whole make-release run over the same
 // files, which plans first and then writes the NFO, the tags, the names and the
 // playlist. Both run in one process; the summary line gives the ratio.
 
