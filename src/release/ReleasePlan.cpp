@@ -410,6 +410,7 @@ private:
     }
     std::optional<id3v2::Update> update =
         id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
+    // The look read the whole tag, unless the file was cut short under it meanwhile.
     if (!update) {
       try {
         update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
