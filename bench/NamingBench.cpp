@@ -1,7 +1,8 @@
 // Prepare, Preview and the checks before a run over a folder of 10,000 files, each
 // against a baseline measured in the same run:
 //   Prepare     against a bare listing (readdir and fstatat on every entry);
-//   checkNames  against the plain preview, which it must not cost more than twice;
+//   checkNames  against the preview: both plan the release, which looks at every file
+//               once, so the two cost about the same;
 //   newName     with accented capitals against the same rows in ASCII.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -170,10 +171,11 @@ int main(int argc, char** argv) {
   if (listingSeconds > 0 && prepareSeconds > 0)
     std::printf("Prepare of %d files: %.2f x the bare listing\n", rows,
                 prepareSeconds / listingSeconds);
-  if (previewSeconds > 0) std::printf("Preview: %.0f ns per row\n", previewSeconds * 1e9 / rows);
+  if (previewSeconds > 0)
+    std::printf("Preview (the plan, one look at each file): %.0f ns per row\n",
+                previewSeconds * 1e9 / rows);
   if (previewSeconds > 0 && checkSeconds > 0)
-    std::printf("checkNames: %.2f x the preview (at most 2 wanted)\n",
-                checkSeconds / previewSeconds);
+    std::printf("checkNames: %.2f x the preview (the same plan)\n", checkSeconds / previewSeconds);
   if (previewSeconds > 0 && checkSeconds > 0 && findSeconds > 0)
     std::printf("  of which the listing ListFolderNames: %.2f x, the rest: %.2f x\n",
                 findSeconds / previewSeconds, (checkSeconds - findSeconds) / previewSeconds);
