@@ -170,6 +170,16 @@ TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
   ASSERT_EQ(::stat(dir.native("quaverly.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(platform::FindEntries(dir.file("*")).size(), 1u);
+
+  // A long text goes in parts, with the caller's turn between them, and arrives whole;
+  // the old file stays until then.
+  std::string text(2 * (size_t{1} << 20) + 5, 'x');
+  for (size_t i = 0; i < text.size(); i += 4096) text[i] = static_cast<char>('a' + i % 26);
+  std::vector<std::string> seen;
+  platform::ReplaceFileAtomically(dir.file("quaverly.ini"), text,
+                                  [&] { seen.push_back(dir.read("quaverly.ini")); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"new", "new"}));
+  EXPECT_TRUE(dir.read("quaverly.ini") == text);
 }
 
 TEST(Platform, ProgramDirectoryFollowsTheProgramPath) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +105,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` so that no reader ever sees a cut file: a
 // temporary file in the same folder is written, synced and renamed over the old one.
-// The mode bits of an existing file are kept. Throws IoError.
-void ReplaceFileAtomically(const std::string& path, std::string_view contents);
+// The mode bits of an existing file are kept. A long text is written in parts of 1 MiB,
+// with `betweenParts` called between them. Throws IoError.
+void ReplaceFileAtomically(const std::string& path, std::string_view contents,
+                           const std::function<void()>& betweenParts = {});
 
 }  // namespace quaverly::platform

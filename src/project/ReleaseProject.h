@@ -34,7 +34,8 @@ struct ReleaseProject {
   // Called by Make Release after each file (done of total) so that the window can
   // handle its events; returning false stops the run after that file ("Stopped.").
   // While it plans, before it asks anything, it is called with done 0: false then
-  // stops before anything is asked or changed.
+  // stops before anything is asked or changed. It is also called with done 0 while
+  // the record is written, before the first file; a false then stops after that file.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
 };

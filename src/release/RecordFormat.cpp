@@ -186,7 +186,8 @@ std::string encodeEntry(const Entry& entry) {
   return std::move(out.bytes());
 }
 
-std::optional<Decoded> decode(std::string_view bytes, std::string& problem) {
+std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
+                              const std::function<void()>& nowAndThen) {
   if (bytes.size() < kFileStart || bytes.substr(0, kMagic.size()) != kMagic) {
     problem = "it is not a release record";
     return std::nullopt;
@@ -215,7 +216,11 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem) {
   head.playlist = readReplaced(in);
   head.nfoText = in.text();
   const uint32_t count = in.u32();
-  for (uint32_t i = 0; i < count && !in.failed(); ++i) head.files.push_back(readFile(in));
+  constexpr uint32_t kFilesBetweenCalls = 4096;
+  for (uint32_t i = 0; i < count && !in.failed(); ++i) {
+    head.files.push_back(readFile(in));
+    if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
+  }
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
     return std::nullopt;

@@ -7,6 +7,7 @@
 // of it is believed.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,10 @@ struct Decoded {
 // The record in `bytes`, or nothing with `problem` set to what is wrong with it. A last
 // entry that is cut short is left out and the rest is used: it is what a kill in the
 // middle of an append leaves, and the change it announced never began.
-std::optional<Decoded> decode(std::string_view bytes, std::string& problem);
+// A long record calls `nowAndThen` every few thousand files, so that a window can
+// handle its events meanwhile.
+std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
+                              const std::function<void()>& nowAndThen = {});
 
 // The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);

@@ -49,7 +49,12 @@ LoadedRecord loadRecord(const ReleaseProject& project) {
   std::string bytes;
   if (!platform::ReadWholeFile(loaded.place.recordPath, bytes)) return loaded;
   loaded.exists = true;
-  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem);
+  // Make Release looks at the record first: over a long table the window is let
+  // handle its events meanwhile, as while it plans.
+  const auto keepAlive = [&project] {
+    if (project.onProgress) (void)project.onProgress(0, project.tracks.count());
+  };
+  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem, keepAlive);
   if (!decoded) return loaded;
   if (decoded->head.folder != loaded.place.folder) {
     loaded.problem = "it is the record of another folder, " + decoded->head.folder;

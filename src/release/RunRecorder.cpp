@@ -13,6 +13,8 @@ namespace quaverly {
 
 namespace {
 
+constexpr size_t kFilesBetweenEvents = 4096;
+
 record::ReplacedFile replacedFile(const std::string& folder, const std::string& name) {
   record::ReplacedFile file;
   file.name = name;
@@ -100,10 +102,17 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
     if (!plan.nfoName.empty()) head.nfoText = renderText(project_);
+    // Over a long table the window is let handle its events now and then, as while
+    // the plan was made.
+    const int count = static_cast<int>(plan.files.size());
+    const auto keepAlive = [this, count] {
+      if (project_.onProgress) (void)project_.onProgress(0, count);
+    };
     head.files.reserve(plan.files.size());
     for (const PlannedFile& file : plan.files) {
       indexOfRow_[file.row] = static_cast<int32_t>(head.files.size());
       head.files.push_back(recordedFile(file));
+      if (head.files.size() % kFilesBetweenEvents == 0) keepAlive();
     }
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
 
@@ -111,7 +120,7 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     if (!DirectoryExists(folder)) CreateSettingsFolder(folder);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.
-    platform::ReplaceFileAtomically(place_.recordPath, record::encodeHead(head));
+    platform::ReplaceFileAtomically(place_.recordPath, record::encodeHead(head), keepAlive);
   }
   openForAppending();
 }

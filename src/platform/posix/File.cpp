@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -238,7 +239,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   return true;
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+void ReplaceFileAtomically(const std::string& path, std::string_view contents,
+                           const std::function<void()>& betweenParts) {
   const std::string native = NativePath(path);
   // The replacement is a new file in the folder, so the folder's rule holds as well.
   if (const int refusal = posix::writeRefusal(native)) throw IoError::fromErrno(refusal);
@@ -257,12 +259,14 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
 
   const char* bytes = contents.data();
   size_t left = contents.size();
+  constexpr size_t kPart = size_t{1} << 20;
   while (left > 0) {
-    const ssize_t put = ::write(fd, bytes, left);
+    const ssize_t put = ::write(fd, bytes, std::min(left, kPart));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) fail(put < 0 ? errno : ENOSPC);
     bytes += put;
     left -= static_cast<size_t>(put);
+    if (betweenParts && left > 0) betweenParts();
   }
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
