@@ -80,22 +80,10 @@ void makeReleaseRun(benchmark::State& state, Folder* folder, bool id3v2) {
   if (folder->project.statusText != "All Done.") state.SkipWithError("the run did not finish");
 }
 
-void printRatio(const bench::RatioReporter& reporter, const char* what, const std::string& run,
-                const std::string& base, const char* target) {
-  const auto r = reporter.seconds.find(run), b = reporter.seconds.find(base);
-  if (r == reporter.seconds.end() || b == reporter.seconds.end()) return;
-  std::printf("Ratio %s: %.3f%s\n", what, r->second / b->second, target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::initializeTakingTurns(argc, argv)) return 1;
 
   TempDir program;
   platform::SetProgramPathForTesting(program.file("quaverly"));
@@ -119,11 +107,11 @@ int main(int argc, char** argv) {
   platform::SetMessageBoxHandler(nullptr);
   platform::SetProgramPathForTesting("");
 
-  printRatio(reporter, "ID3v2 8 MiB / 64 KiB", "Id3v2/2000x8MiB", "Id3v2/2000x64KiB",
-             " (target 1.3 or less)");
-  printRatio(reporter, "ID3v2 on / off, 64 KiB", "Id3v2/2000x64KiB", "Id3v1Only/2000x64KiB",
-             " (target 1.6 or less)");
-  printRatio(reporter, "ID3v2 on / off, 8 MiB", "Id3v2/2000x8MiB", "Id3v1Only/2000x8MiB",
-             " (target 1.6 or less)");
+  reporter.printRatio("ID3v2 8 MiB / 64 KiB", "Id3v2/2000x8MiB", "Id3v2/2000x64KiB",
+                      " (target 1.3 or less)");
+  reporter.printRatio("ID3v2 on / off, 64 KiB", "Id3v2/2000x64KiB", "Id3v1Only/2000x64KiB",
+                      " (target 1.6 or less)");
+  reporter.printRatio("ID3v2 on / off, 8 MiB", "Id3v2/2000x8MiB", "Id3v1Only/2000x8MiB",
+                      " (target 1.6 or less)");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,26 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;  // median seconds by benchmark name
+
+  // "Ratio <what>: <run / base><note>", when both have run.
+  void printRatio(const char* what, const std::string& run, const std::string& base,
+                  const char* note = "") const {
+    const auto r = seconds.find(run), b = seconds.find(base);
+    if (r == seconds.end() || b == seconds.end()) return;
+    std::printf("Ratio %s: %.3f%s\n", what, r->second / b->second, note);
+  }
 };
+
+// The library's own start, with the runs taking turns, so that a busy machine slows
+// each of them alike. False when an argument is not the library's.
+inline bool initializeTakingTurns(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static std::vector<char*> args;
+  args.assign(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
 
 }  // namespace quaverly::bench

@@ -159,23 +159,10 @@ void bareListingRun(benchmark::State& state, ReleaseSetup* setup) {
   }
 }
 
-void printRatio(const quaverly::bench::RatioReporter& reporter, const char* what,
-                const std::string& run, const std::string& base, const char* target) {
-  const auto r = reporter.seconds.find(run), b = reporter.seconds.find(base);
-  if (r == reporter.seconds.end() || b == reporter.seconds.end()) return;
-  std::printf("Ratio %s: %.3f%s\n", what, r->second / b->second, target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The runs take turns, so that a busy machine slows each of them alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!quaverly::bench::initializeTakingTurns(argc, argv)) return 1;
 
   ReleaseSetup release;
   for (auto* registered :
@@ -195,9 +182,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   quaverly::platform::SetProgramPathForTesting("");
 
-  printRatio(reporter, "tags only / baseline", "TagsOnly/10000x64KiB", "Baseline/10000x64KiB", "");
-  printRatio(reporter, "make-release / baseline", "MakeRelease/10000x64KiB", "Baseline/10000x64KiB",
-             " (target 1.3 or less)");
-  printRatio(reporter, "prepare / bare listing", "Prepare/10000", "BareListing/10000", "");
+  reporter.printRatio("tags only / baseline", "TagsOnly/10000x64KiB", "Baseline/10000x64KiB", "");
+  reporter.printRatio("make-release / baseline", "MakeRelease/10000x64KiB", "Baseline/10000x64KiB",
+                      " (target 1.3 or less)");
+  reporter.printRatio("prepare / bare listing", "Prepare/10000", "BareListing/10000", "");
   return 0;
 }

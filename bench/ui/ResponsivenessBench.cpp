@@ -135,14 +135,6 @@ void windowRun(benchmark::State& state, Window* window, const Folder* folder) {
   state.counters["longest_pause_ms"] = static_cast<double>(watch.longestMs);
 }
 
-void printRatio(const quaverly::bench::RatioReporter& reporter, const char* what,
-                const std::string& engine, const std::string& window) {
-  const auto base = reporter.seconds.find(engine);
-  const auto run = reporter.seconds.find(window);
-  if (base != reporter.seconds.end() && run != reporter.seconds.end())
-    std::printf("Ratio windowed / engine-only %s: %.3f\n", what, run->second / base->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,8 +170,9 @@ int main(int argc, char** argv) {
   quaverly::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  printRatio(reporter, "preview", "Engine/Preview100k", "Window/Preview100k");
-  printRatio(reporter, "make-release", "Engine/MakeRelease100k", "Window/MakeRelease100k");
+  reporter.printRatio("windowed / engine-only preview", "Window/Preview100k", "Engine/Preview100k");
+  reporter.printRatio("windowed / engine-only make-release", "Window/MakeRelease100k",
+                      "Engine/MakeRelease100k");
   window.window.reset();
   quaverly::platform::SetMessageBoxHandler(nullptr);
   quaverly::platform::SetProgramPathForTesting("");
