@@ -134,6 +134,33 @@ TEST_F(ReleaseRecordTest, AGrownId3v2TagAndAddedTagsAreUndoneToTheByte) {
   EXPECT_EQ(project.statusText, "Undone.");
 }
 
+// An ID3v2 tag that another program changed after the release keeps its new state;
+// the tag that still holds what the run wrote gets its old bytes back.
+TEST_F(ReleaseRecordTest, AnId3v2TagChangedSinceTheReleaseIsKept) {
+  using namespace test;
+  const std::string v2 = id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "Old")), 256);
+  for (const char* name : {"a.mp3", "b.mp3"})
+    music.write(name, v2 + name + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+  prepare(project);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  const std::string a = "01_artist_-_title__kv98.mp3", b = "02_artist_-_title__kv98.mp3";
+  std::string changed = music.read(b);
+  const size_t title = changed.find("Title");
+  ASSERT_NE(title, std::string::npos);
+  changed[title] = 'M';  // as a tag editor would leave it, same size
+  music.write(b, changed);
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].text.find("its ID3v2 tag was changed since the release"), std::string::npos)
+      << boxes[1].text;
+  EXPECT_EQ(music.read("a.mp3"), before.at("a.mp3"));
+  EXPECT_EQ(music.read("b.mp3").substr(0, v2.size()), changed.substr(0, v2.size()));
+}
+
 TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnored) {
   struct Case {
     const char* what;

@@ -140,6 +140,12 @@ uint64_t checksum(std::string_view bytes) {
   return XXH3_64bits(bytes.data(), bytes.size());
 }
 
+std::string fingerprint(std::string_view bytes) {
+  Writer out;
+  out.u64(checksum(bytes));
+  return std::move(out.bytes());
+}
+
 uint64_t nameHash(std::string_view path) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (const char c : path) {

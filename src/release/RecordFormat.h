@@ -17,7 +17,7 @@ namespace quaverly::record {
 
 // The start of every record file, then the version of the layout.
 constexpr std::string_view kMagic{"QVRECORD", 8};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 // One planned file as the run carries it out (see PlannedFile).
 struct RecordedFile {
@@ -81,6 +81,9 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
 
 // The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);
+// The checksum of `bytes` as 8 bytes: what an ID3v2 entry keeps of the tag the run
+// wrote, enough for undo to know that the file still holds it.
+std::string fingerprint(std::string_view bytes);
 
 // FNV-1a, 64 bits, of a folder's path: the name of its record file, the same for every
 // version of the layout, so that a record of another version is found and reported.

@@ -292,7 +292,7 @@ void undoFile(const std::string& folder, const record::RecordedFile& file,
     }
     if (const record::Entry* v2 = history.id3v2) {
       const std::string current = id3v2::readHeadTag(path);
-      if (current == v2->newBytes)
+      if (record::fingerprint(current) == v2->newBytes)
         id3v2::restoreTag(path, v2->oldBytes);
       else if (current != v2->oldBytes)
         problems.push_back(name + ": its ID3v2 tag was changed since the release; it is kept.");

@@ -146,7 +146,10 @@ void RunRecorder::beforeTagChange(const PlannedFile& file, const TagChange& chan
   }
   entry.file = indexOfRow_.at(file.row);
   entry.oldBytes = change.oldBytes;
-  entry.newBytes = change.newBytes;
+  // An ID3v2 tag is kept whole only as it was; of the new one, which may be as large
+  // (a picture), its fingerprint is enough.
+  entry.newBytes = entry.kind == record::EntryKind::id3v2 ? record::fingerprint(change.newBytes)
+                                                          : change.newBytes;
   entry.oldSize = change.oldSize;
   append(entry);
 }
