@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace quaverly {
 namespace {
@@ -65,14 +67,25 @@ TEST(TextUtil, ReplaceAllEqualsDeletingAndInsertingAtEachMatch) {
   }
 }
 
+struct PadCase {
+  bool centre;
+  std::string text;
+  int width;
+  std::string expected;
+};
+
+// Pads each case's text with spaces and compares.
+void expectPadded(const std::vector<PadCase>& cases) {
+  for (const PadCase& c : cases) {
+    std::string text = c.text;
+    (c.centre ? PadCentre : PadRight)(text, " ", c.width);
+    EXPECT_EQ(text, c.expected) << (c.centre ? "PadCentre " : "PadRight ") << c.text << " "
+                                << c.width;
+  }
+}
+
 TEST(TextUtil, PadRightAndPadCentreFollowTheWorkedTable) {
-  struct Case {
-    bool centre;
-    std::string text;
-    int width;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const std::vector<PadCase> cases = {
       {false, "abc", 6, "abc   "},
       {false, "abc", 3, "abc"},
       {false, "abcdef", 4, "abcd"},
@@ -91,12 +104,7 @@ TEST(TextUtil, PadRightAndPadCentreFollowTheWorkedTable) {
       {true, "abcd", -1, ""},
       {true, "", -1, ""},
   };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    (c.centre ? PadCentre : PadRight)(text, " ", c.width);
-    EXPECT_EQ(text, c.expected) << (c.centre ? "PadCentre " : "PadRight ") << c.text << " "
-                                << c.width;
-  }
+  expectPadded(cases);
 }
 
 // Widths are display columns: a frame around the value stays straight in a
@@ -105,13 +113,7 @@ TEST(TextUtil, PaddingCountsColumnsAndKeepsCharactersWhole) {
   const std::string e = "\xC3\xA9";                 // é
   const std::string wide = "\xE6\x97\xA5";          // 日
   const std::string acute = "e\xCC\x81";             // e and a combining accent
-  struct Case {
-    bool centre;
-    std::string text;
-    int width;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const std::vector<PadCase> cases = {
       {false, "Caf" + e, 6, "Caf" + e + "  "},
       {false, "Caf" + e, 3, "Caf"},
       {false, "Caf" + e, 4, "Caf" + e},
@@ -128,12 +130,7 @@ TEST(TextUtil, PaddingCountsColumnsAndKeepsCharactersWhole) {
       {true, wide, 5, "  " + wide + " "},
       {true, acute, 1, " "},
   };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    (c.centre ? PadCentre : PadRight)(text, " ", c.width);
-    EXPECT_EQ(text, c.expected) << (c.centre ? "PadCentre " : "PadRight ") << c.text << " "
-                                << c.width;
-  }
+  expectPadded(cases);
 }
 
 TEST(TextUtil, PaddingWithALongerFill) {

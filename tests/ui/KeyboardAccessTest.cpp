@@ -271,13 +271,8 @@ TEST_F(KeyboardAccessTest, UpAndDownStepFromThePresetShownAndTheWheelOnlyWithThe
 // Edits a cell up to the point of committing: the editor stays open with `text`.
 void typeWithoutCommitting(QTableWidget* grid, int row, int column, const QString& text) {
   grid->setFocus();
-  grid->setCurrentCell(row, column);
-  QTest::keyClick(grid, Qt::Key_F2);
-  QLineEdit* editor = nullptr;
-  for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
-    if (candidate->isVisible()) editor = candidate;
+  QLineEdit* editor = openCellEditor(grid, row, column);
   ASSERT_NE(editor, nullptr);
-  editor->selectAll();
   QTest::keyClicks(editor, text);
 }
 

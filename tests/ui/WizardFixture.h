@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +31,18 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 QT_END_NAMESPACE
 
 namespace quaverly::test {
+
+// Opens the editor of a grid cell as a person does, with F2, its text selected;
+// nothing when no editor opened.
+inline QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
+  grid->setCurrentCell(row, column);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
+    if (candidate->isVisible()) editor = candidate;
+  if (editor) editor->selectAll();
+  return editor;
+}
 
 class WizardFixture : public ::testing::Test, protected FakeDesktop {
 protected:

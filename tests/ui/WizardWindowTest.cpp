@@ -33,13 +33,8 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 
 // Edits one cell as a person does: F2 opens the editor, Enter commits.
 void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
-  grid->setCurrentCell(row, column);
-  QTest::keyClick(grid, Qt::Key_F2);
-  QLineEdit* editor = nullptr;
-  for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
-    if (candidate->isVisible()) editor = candidate;
+  QLineEdit* editor = openCellEditor(grid, row, column);
   ASSERT_NE(editor, nullptr);
-  editor->selectAll();
   if (text.isEmpty())
     QTest::keyClick(editor, Qt::Key_Delete);
   else
