@@ -89,21 +89,12 @@ int main(int argc, char** argv) {
   platform::SetProgramPathForTesting(program.file("quaverly"));
   platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
   Folder small(kSmall), large(kLarge);
-  for (auto* registered : {
-           benchmark::RegisterBenchmark("Id3v2/2000x8MiB", makeReleaseRun, &large, true),
-           benchmark::RegisterBenchmark("Id3v2/2000x64KiB", makeReleaseRun, &small, true),
-           benchmark::RegisterBenchmark("Id3v1Only/2000x64KiB", makeReleaseRun, &small, false),
-           benchmark::RegisterBenchmark("Id3v1Only/2000x8MiB", makeReleaseRun, &large, false),
-       })
-    registered->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
-
   bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.run({benchmark::RegisterBenchmark("Id3v2/2000x8MiB", makeReleaseRun, &large, true),
+                benchmark::RegisterBenchmark("Id3v2/2000x64KiB", makeReleaseRun, &small, true),
+                benchmark::RegisterBenchmark("Id3v1Only/2000x64KiB", makeReleaseRun, &small, false),
+                benchmark::RegisterBenchmark("Id3v1Only/2000x8MiB", makeReleaseRun, &large, false)},
+               3, 7);
   platform::SetMessageBoxHandler(nullptr);
   platform::SetProgramPathForTesting("");
 

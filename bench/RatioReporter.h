@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;  // median seconds by benchmark name
+
+  // Runs `benchmarks` in milliseconds of real time, `iterations` to a repetition and
+  // `repetitions` times, and reports here; the library is shut down afterwards.
+  void run(std::initializer_list<benchmark::internal::Benchmark*> benchmarks, int iterations,
+           int repetitions) {
+    for (benchmark::internal::Benchmark* each : benchmarks)
+      each->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(iterations)
+          ->Repetitions(repetitions)
+          ->ReportAggregatesOnly(true);
+    benchmark::RunSpecifiedBenchmarks(this);
+    benchmark::Shutdown();
+  }
 
   // "Ratio <what>: <run / base><note>", when both have run.
   void printRatio(const char* what, const std::string& run, const std::string& base,

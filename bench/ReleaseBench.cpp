@@ -165,21 +165,13 @@ int main(int argc, char** argv) {
   if (!quaverly::bench::initializeTakingTurns(argc, argv)) return 1;
 
   ReleaseSetup release;
-  for (auto* registered :
-       {benchmark::RegisterBenchmark("Baseline/10000x64KiB", baselineRun, &release),
-        benchmark::RegisterBenchmark("TagsOnly/10000x64KiB", tagsOnlyRun, &release),
-        benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
-        benchmark::RegisterBenchmark("BareListing/10000", bareListingRun, &release),
-        benchmark::RegisterBenchmark("Prepare/10000", prepareRun, &release)})
-    registered->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(4)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
-
   quaverly::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.run({benchmark::RegisterBenchmark("Baseline/10000x64KiB", baselineRun, &release),
+                benchmark::RegisterBenchmark("TagsOnly/10000x64KiB", tagsOnlyRun, &release),
+                benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
+                benchmark::RegisterBenchmark("BareListing/10000", bareListingRun, &release),
+                benchmark::RegisterBenchmark("Prepare/10000", prepareRun, &release)},
+               4, 7);
   quaverly::platform::SetProgramPathForTesting("");
 
   reporter.printRatio("tags only / baseline", "TagsOnly/10000x64KiB", "Baseline/10000x64KiB", "");

@@ -88,24 +88,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   Release release;
-  for (auto* registered :
-       {benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
-        benchmark::RegisterBenchmark("PlanRelease/10000x64KiB", planRun, &release)})
-    registered->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(4)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-
   quaverly::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.run({benchmark::RegisterBenchmark("MakeRelease/10000x64KiB", makeReleaseRun, &release),
+                benchmark::RegisterBenchmark("PlanRelease/10000x64KiB", planRun, &release)},
+               4, 5);
   quaverly::platform::SetProgramPathForTesting("");
 
-  const auto run = reporter.seconds.find("MakeRelease/10000x64KiB");
-  const auto plan = reporter.seconds.find("PlanRelease/10000x64KiB");
-  if (run != reporter.seconds.end() && plan != reporter.seconds.end())
-    std::printf("Ratio plan / make-release: %.3f (target 0.6 or less)\n",
-                plan->second / run->second);
+  reporter.printRatio("plan / make-release", "PlanRelease/10000x64KiB", "MakeRelease/10000x64KiB",
+                      " (target 0.6 or less)");
   return 0;
 }

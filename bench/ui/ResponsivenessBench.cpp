@@ -154,22 +154,15 @@ int main(int argc, char** argv) {
   if (engine.tracks.count() != kRows) throw std::runtime_error("prepare missed files");
   folder.note(folder.music, engine);
 
-  for (auto* registered :
-       {benchmark::RegisterBenchmark("Engine/Preview100k", enginePreview, &engine),
-        benchmark::RegisterBenchmark("Window/Preview100k", windowPreview, &window),
-        benchmark::RegisterBenchmark("Engine/MakeRelease100k", quaverly::bench::engineReleases,
-                                     &engine,
-                                     static_cast<const quaverly::bench::RenameBack*>(&folder)),
-        benchmark::RegisterBenchmark("Window/MakeRelease100k", windowRun, &window, &folder)})
-    registered->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-
   quaverly::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.run(
+      {benchmark::RegisterBenchmark("Engine/Preview100k", enginePreview, &engine),
+       benchmark::RegisterBenchmark("Window/Preview100k", windowPreview, &window),
+       benchmark::RegisterBenchmark("Engine/MakeRelease100k", quaverly::bench::engineReleases,
+                                    &engine,
+                                    static_cast<const quaverly::bench::RenameBack*>(&folder)),
+       benchmark::RegisterBenchmark("Window/MakeRelease100k", windowRun, &window, &folder)},
+      1, 3);
   reporter.printRatio("windowed / engine-only preview", "Window/Preview100k", "Engine/Preview100k");
   reporter.printRatio("windowed / engine-only make-release", "Window/MakeRelease100k",
                       "Engine/MakeRelease100k");

@@ -131,27 +131,17 @@ int main(int argc, char** argv) {
   if (engine.tracks.count() != kFiles) throw std::runtime_error("prepare missed files");
   folder.note(folder.music, engine);
 
-  for (auto* registered :
-       {benchmark::RegisterBenchmark("Engine/10000x64KiB", quaverly::bench::engineReleases, &engine,
-                                     static_cast<const quaverly::bench::RenameBack*>(&folder)),
-        benchmark::RegisterBenchmark("Window/10000x64KiB", windowRun, &window, &folder)})
-    registered->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-
   quaverly::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  reporter.run(
+      {benchmark::RegisterBenchmark("Engine/10000x64KiB", quaverly::bench::engineReleases, &engine,
+                                    static_cast<const quaverly::bench::RenameBack*>(&folder)),
+       benchmark::RegisterBenchmark("Window/10000x64KiB", windowRun, &window, &folder)},
+      3, 5);
 
   std::printf("Resident memory with 10000 rows in the window: %.1f MiB (target under 100)\n",
               static_cast<double>(window.residentWithRowsKiB) / 1024.0);
-  const auto base = reporter.seconds.find("Engine/10000x64KiB");
-  const auto run = reporter.seconds.find("Window/10000x64KiB");
-  if (base != reporter.seconds.end() && run != reporter.seconds.end())
-    std::printf("Ratio windowed / engine-only make-release: %.3f (target 1.2 or less)\n",
-                run->second / base->second);
+  reporter.printRatio("windowed / engine-only make-release", "Window/10000x64KiB",
+                      "Engine/10000x64KiB", " (target 1.2 or less)");
   window.window.reset();
   quaverly::platform::SetMessageBoxHandler(nullptr);
   quaverly::platform::SetProgramPathForTesting("");
