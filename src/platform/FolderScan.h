@@ -2,6 +2,7 @@
 // A look at a folder and its files that changes nothing: the release plan reads the
 // folder once and each file at most once through this.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ struct FileFacts {
   std::string head;       // its first bytes, as many as asked for and the file has
 };
 
+// Reads up to `length` bytes of an open file at `position`; fewer at its end, 0 past it
+// or on a failure.
+using ReadAt = std::function<size_t(int64_t position, char* buffer, size_t length)>;
+// Called while a look has the file open, after its head and tail are read, so that a
+// reader of its contents needs no second open by name.
+using WhileOpen = std::function<void(const ReadAt& readAt, const FileFacts& facts)>;
+
 class FolderScan {
 public:
   // Opens the folder; exists() tells whether that worked.
@@ -56,8 +64,9 @@ public:
   // nothing. A link, or a name holding a separator, is not opened.
   FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
   // The same into `facts`, whose texts keep their room from one file to the next.
+  // `whileOpen` is called for a regular file that was read without a failure.
   void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts,
-               HeadLength headLength = nullptr) const;
+               HeadLength headLength = nullptr, const WhileOpen& whileOpen = {}) const;
 
 private:
   int fd_ = -1;

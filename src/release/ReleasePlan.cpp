@@ -7,6 +7,7 @@
 
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
+#include "id3/AudioFacts.h"
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
@@ -138,8 +139,9 @@ public:
   // About a millisecond of planning on a warm disk.
   static constexpr int kRowsBetweenProgress = 128;
 
-  explicit Planner(const ReleaseProject& project)
-      : project_(project), scan_(AddTrailingBackslash(project.sourceFolder)) {
+  Planner(const ReleaseProject& project, bool readAudio)
+      : project_(project), scan_(AddTrailingBackslash(project.sourceFolder)),
+        readAudio_(readAudio) {
     plan_.folder = AddTrailingBackslash(project.sourceFolder);
   }
 
@@ -156,7 +158,8 @@ public:
     if (project_.tracks.count() == 0)
       release(Kind::folderEmpty, false, "The track table is empty; no file is tagged or renamed.");
     if (project_.writeNfo) planNfo();
-    if (project_.createPlaylist) planPlaylist();
+    if (project_.createPlaylist) plan_.playlistName = plainOutputName(project_.playlistName, "playlist");
+    if (project_.createSfv) plan_.sfvName = plainOutputName(project_.sfvName, "SFV file");
     checkOutputs();
     planFiles();
     checkFolderWritable();
@@ -202,58 +205,69 @@ private:
     plan_.nfoName = settings.output;
   }
 
-  void planPlaylist() {
-    const std::string& name = project_.playlistName;
+  // The name of the playlist or the SFV file, or nothing when it is no plain name in
+  // the folder (a finding says so).
+  std::string plainOutputName(const std::string& name, const char* what) {
     const bool plain = !name.empty() && name != "." && name != ".." &&
                        name.find_first_of("\\/") == std::string::npos;
-    if (!plain) {
-      release(Kind::nameInvalid, true,
-              "The playlist name " + quoted(name) + " is not a file name in the folder.");
-      return;
-    }
-    plan_.playlistName = name;
+    if (plain) return name;
+    release(Kind::nameInvalid, true,
+            std::string("The ") + what + " name " + quoted(name) + " is not a file name in the folder.");
+    return {};
   }
 
   // Renames and the NFO file and playlist change the folder itself: in a folder that
   // may not be written the run would stop at its first rename, after the first tag.
   void checkFolderWritable() {
     if (!scan_.exists() || scan_.writable()) return;
-    if (plan_.renamedCount == 0 && plan_.nfoName.empty() && plan_.playlistName.empty()) return;
+    if (plan_.renamedCount == 0 && plan_.nfoName.empty() && plan_.playlistName.empty() &&
+        plan_.sfvName.empty())
+      return;
     release(Kind::notWritable, true,
             "The folder " + project_.sourceFolder +
                 " is read-only; no file can be renamed and no NFO file or playlist written.");
   }
 
-  // The NFO file and the playlist replace only regular files that are no track.
+  // The NFO file, the playlist and the SFV file replace only regular files that are no
+  // track, and each is a file of its own.
   void checkOutputs() {
-    const auto check = [this](const std::string& name, const char* what) {
+    const auto check = [this](const std::string& name, const char* what, Kind kind) {
       if (name.empty()) return;
       const auto found = names_.find(name);
       if (found != names_.end() && found->second.kind != EntryKind::file)
-        release(Kind::outputTaken, true,
+        release(kind, true,
                 std::string(what) + " " + name + " exists as " + kindWord(found->second.kind) +
                     ", which Make Release does not write through or over.");
     };
-    check(plan_.nfoName, "The NFO file");
-    check(plan_.playlistName, "The playlist");
+    check(plan_.nfoName, "The NFO file", Kind::outputTaken);
+    check(plan_.playlistName, "The playlist", Kind::outputTaken);
+    check(plan_.sfvName, "The SFV file", Kind::sfvTaken);
     if (!plan_.nfoName.empty() && plan_.nfoName == plan_.playlistName)
       release(Kind::outputTaken, true,
               "The NFO file and the playlist would both be " + plan_.nfoName + ".");
+    const auto sameAsSfv = [this](const std::string& name, const char* what) {
+      if (!name.empty() && name == plan_.sfvName)
+        release(Kind::sfvTaken, true,
+                std::string("The SFV file and ") + what + " would both be " + name + ".");
+    };
+    sameAsSfv(plan_.nfoName, "the NFO file");
+    sameAsSfv(plan_.playlistName, "the playlist");
   }
 
   void checkOutputAgainstTrack(const PlannedFile& file) {
-    const auto check = [&](const std::string& output, const char* what) {
+    const auto check = [&](const std::string& output, const char* what, Kind kind) {
       if (output.empty()) return;
       const char* which = output == file.oldName   ? "is"
                           : output == file.newName ? "would become"
                                                    : nullptr;
       if (!which) return;
-      finding(file.row, Kind::outputTaken, true,
+      finding(file.row, kind, true,
               std::string(what) + " " + output + " would be written over the track that " + which +
                   " " + output + ".");
     };
-    check(plan_.nfoName, "The NFO file");
-    check(plan_.playlistName, "The playlist");
+    check(plan_.nfoName, "The NFO file", Kind::outputTaken);
+    check(plan_.playlistName, "The playlist", Kind::outputTaken);
+    check(plan_.sfvName, "The SFV file", Kind::sfvTaken);
   }
 
   void planFiles() {
@@ -312,9 +326,13 @@ private:
       return false;
     }
     EntryKind kind = oldSlot_->kind;
-    if (kind == EntryKind::file && project_.writeId3) {
+    if (kind == EntryKind::file && (project_.writeId3 || readAudio_)) {
+      audio_ = {};
       scan_.inspect(file.oldName, id3v1::kBlockSize, id3v2::kHeaderSize, facts_,
-                    project_.writeId3v2 ? wholeTagLength : nullptr);
+                    project_.writeId3 && project_.writeId3v2 ? wholeTagLength : nullptr,
+                    readAudio_ ? audioLook_ : platform::WhileOpen{});
+    }
+    if (kind == EntryKind::file && project_.writeId3) {
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
@@ -357,7 +375,23 @@ private:
       return false;
     }
     file.present = true;
+    if (readAudio_) takeAudioFacts(r, file);
     return true;
+  }
+
+  void takeAudioFacts(int r, PlannedFile& file) {
+    if (!audio_.problem.empty() || audio_.durationMs <= 0) {
+      finding(r, Kind::audioUnknown, false,
+              "The play time of " + file.oldName + " is unknown: " +
+                  (audio_.problem.empty() ? std::string("it cannot be read") : audio_.problem) +
+                  ".");
+    }
+    file.durationMs = audio_.durationMs;
+    file.bitrateKbps = audio_.bitrateKbps;
+    file.variableBitrate = audio_.variableBitrate;
+    file.sampleRate = audio_.sampleRate;
+    file.channels = audio_.channels;
+    file.encoder = std::move(audio_.encoder);
   }
 
   // Names are compared byte for byte, as the rename on Linux sees them ("A.mp3" and
@@ -460,6 +494,12 @@ private:
   std::unordered_map<std::string_view, Slot> names_;  // keys point into listing_ and files
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
+  bool readAudio_;
+  AudioFacts audio_;  // what the last look read of the audio
+  const platform::WhileOpen audioLook_ = [this](const platform::ReadAt& readAt,
+                                                const platform::FileFacts& facts) {
+    audio_ = readAudioFacts(readAt, facts);
+  };
   std::string_view head_;      // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
@@ -473,7 +513,11 @@ bool ReleasePlan::blocked() const {
 }
 
 ReleasePlan planRelease(const ReleaseProject& project) {
-  return Planner(project).run();
+  return Planner(project, true).run();
+}
+
+ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project) {
+  return Planner(project, false).run();
 }
 
 ReleasePlan previewRelease(ReleaseProject& project) {

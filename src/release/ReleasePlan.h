@@ -40,6 +40,14 @@ struct PlannedFile {
   id3v2::Values id3v2Values;
   bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
 
+  // What the plan read of the audio (0 / empty when unknown).
+  int64_t durationMs = 0;
+  int bitrateKbps = 0;
+  bool variableBitrate = false;
+  int sampleRate = 0;
+  int channels = 0;
+  std::string encoder;  // "LAME 3.100", or empty
+
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
 };
@@ -52,6 +60,7 @@ struct ReleasePlan {
   std::string folder;        // sourceFolder with its trailing separator
   std::string nfoName;       // the NFO file the run writes; empty when it writes none
   std::string playlistName;  // the playlist the run writes; empty when it writes none
+  std::string sfvName;       // the SFV file the run writes last; empty when it writes none
   int renamedCount = 0, taggedCount = 0;
   bool stopped = false;  // onProgress asked to stop while planning: the plan is partial
 };
@@ -62,6 +71,9 @@ struct ReleasePlan {
 // it calls project.onProgress(0, count) now and then, so that a window can handle its
 // events; false ends the planning with `stopped` set.
 ReleasePlan planRelease(const ReleaseProject& project);
+// The same plan without the audio facts, which only the NFO and the summaries show:
+// what the audio costs the plan is measured against it.
+ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project);
 
 // Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
 // paints the findings of the plan it returns, so one press plans once.
