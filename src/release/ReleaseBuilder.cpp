@@ -132,7 +132,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   observer.beforeFirstChange(plan);
 
   if (!plan.nfoName.empty()) {
-    perform(plan.nfoName, "while writing the NFO file", [&] { render(project); });
+    perform(plan.nfoName, "while writing the NFO file", [&] { render(project, plan); });
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 

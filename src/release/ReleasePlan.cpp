@@ -386,6 +386,7 @@ private:
                   (audio_.problem.empty() ? std::string("it cannot be read") : audio_.problem) +
                   ".");
     }
+    if (file.size == 0) file.size = facts_.size;  // the look gave it without a tag to write
     file.durationMs = audio_.durationMs;
     file.bitrateKbps = audio_.bitrateKbps;
     file.variableBitrate = audio_.variableBitrate;

@@ -101,7 +101,7 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     head.folder = place_.folder;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
-    if (!plan.nfoName.empty()) head.nfoText = renderText(project_);
+    if (!plan.nfoName.empty()) head.nfoText = renderText(project_, plan);
     // Over a long table the window is let handle its events now and then, as while
     // the plan was made.
     const int count = static_cast<int>(plan.files.size());
