@@ -18,6 +18,7 @@
 #include "release/ReleaseRecord.h"
 #include "release/ReleaseRun.h"
 #include "release/RunRecorder.h"
+#include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -110,6 +111,15 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, size_t don
   playlist.close();
 }
 
+// The names of the files the run touched once it is over, in table order.
+std::vector<std::string> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string> names;
+  names.reserve(plan.files.size());
+  for (const PlannedFile& file : plan.files)
+    if (file.present) names.push_back(file.finalName());
+  return names;
+}
+
 }  // namespace
 
 id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old) {
@@ -166,6 +176,15 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     perform(plan.playlistName, "while writing the playlist",
             [&] { writePlaylist(*playlist, plan, done); });
     observer.afterStep(RunStep::playlistWritten, nullptr);
+  }
+  // Last, over the bytes and names that the tracks have now; a run stopped half way
+  // leaves it to Finish.
+  if (!plan.sfvName.empty() && !stopped) {
+    perform(plan.sfvName, "while writing the SFV file", [&] {
+      writeSfv(folder, plan.sfvName, finalNames(plan),
+               [&project](const std::string& name) { project.setStatus("Writing SFV: " + name); });
+    });
+    observer.afterStep(RunStep::sfvWritten, nullptr);
   }
   observer.afterRun(!stopped);
   project.setStatus(stopped ? "Stopped." : "All Done.");

@@ -14,7 +14,8 @@ enum class RunStep {
   nfoWritten,       // the NFO file is in place
   tagWritten,       // one file's tag is written (under its old name)
   renamed,          // one file has its new name
-  playlistWritten,  // the playlist is in place: the run is over
+  playlistWritten,  // the playlist is in place
+  sfvWritten,       // the SFV file is in place: the run is over
 };
 
 // A change to a file's tags that the run is about to make.
