@@ -48,6 +48,19 @@ ReleaseSummary summarize(const ReleasePlan& plan) {
   return summary;
 }
 
+std::string trackAudioText(const PlannedFile& file) {
+  if (file.durationMs <= 0) return "Play time unknown";
+  std::string text = playTimeText(file.durationMs) + ", ";
+  text += file.variableBitrate ? "VBR ~" + std::to_string(file.bitrateKbps) + " kbps"
+                               : std::to_string(file.bitrateKbps) + " kbps CBR";
+  char rate[32];
+  std::snprintf(rate, sizeof rate, ", %g kHz", file.sampleRate / 1000.0);
+  text += rate;
+  text += file.channels == 1 ? " mono" : " stereo";
+  if (!file.encoder.empty()) text += ", " + file.encoder;
+  return text;
+}
+
 std::string sizeText(int64_t bytes) {
   constexpr double kKilobyte = 1024.0, kMegabyte = kKilobyte * 1024.0;
   char text[32];

@@ -7,6 +7,7 @@
 
 namespace quaverly {
 
+struct PlannedFile;
 struct ReleasePlan;
 
 struct ReleaseSummary {
@@ -19,6 +20,10 @@ struct ReleaseSummary {
 };
 
 ReleaseSummary summarize(const ReleasePlan& plan);
+
+// What the plan read of one file's audio: "4:17, 320 kbps CBR, 48 kHz stereo,
+// LAME 3.100"; "Play time unknown" when its audio could not be read.
+std::string trackAudioText(const PlannedFile& file);
 
 // "118.4 MB" (of 1024 × 1024 bytes), "512 KB" below a megabyte.
 std::string sizeText(int64_t bytes);

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRecord.h"
+#include "release/ReleaseSummary.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
@@ -24,6 +26,7 @@
 #include "ui/PreviewList.h"
 #include "ui/PreviewPlanner.h"
 #include "ui/RunLock.h"
+#include "ui/SfvChecker.h"
 #include "ui/TrackGrid.h"
 #include "ui/UiText.h"
 
@@ -153,10 +156,20 @@ void PageThree::placeControls() {
   previewNfo_->setAccessibleName("Preview NFO");
 
   previewList_ = new PreviewList(this);
-  previewList_->setGeometry(column, 161, 446, 118);
+  previewList_->setGeometry(column, 161, 446, 103);
   previewList_->setAccessibleName("Preview");
   previewList_->setAccessibleDescription(
       "Each file's old name, an arrow and the new name that Make Release gives it");
+
+  // The release as the release rules state it: tracks, play time, size, bitrate, encoder;
+  // after a run, the check of the SFV file it wrote.
+  releaseSummary_ = new QLabel(this);
+  releaseSummary_->setObjectName("lReleaseSummary");
+  releaseSummary_->setGeometry(column, 265, 446, 15);
+  releaseSummary_->setTextFormat(Qt::PlainText);
+  releaseSummary_->setAccessibleName("Release summary");
+  sfvChecker_ = new SfvChecker(
+      [this](const SfvCheck& check) { showSummary(toQt(sfvCheckText(check))); }, this);
 
   findingsSummary_ = new QLabel(this);
   findingsSummary_->setObjectName("lFindings");
@@ -223,9 +236,18 @@ void PageThree::previewSoon() {
   if (!running_) previewTimer_->start();  // a new change restarts the pause
 }
 
+void PageThree::showSummary(const QString& text) {
+  const QString shown =
+      releaseSummary_->fontMetrics().elidedText(text, Qt::ElideRight, releaseSummary_->width());
+  releaseSummary_->setText(shown);
+  releaseSummary_->setToolTip(shown == text ? QString() : text);
+}
+
 void PageThree::clearPreview() {
   previewTimer_->stop();
   planner_->discard();
+  sfvChecker_->cancel();
+  releaseSummary_->clear();
   project_.previewLines.clear();
   previewList_->clear();
   findingsSummary_->clear();
@@ -265,6 +287,7 @@ void PageThree::showPreview(const ReleasePlan& plan) {
                                : details.isEmpty() ? summary
                                                    : summary + '\n' + details);
   grid_.markCutTags(plan);
+  showSummary(plan.files.empty() ? QString() : toQt(summaryLine(summarize(plan))));
 }
 
 void PageThree::showStatus() {
@@ -288,6 +311,11 @@ void PageThree::runMakeRelease() {
   endRun();
   // The rows now name files that have been renamed: their old preview is history.
   if (ran) clearPreview();
+  // The SFV file the run wrote is checked at once, as a user who receives it would.
+  if (ran && project_.createSfv && project_.statusText == "All Done.") {
+    showSummary("SFV: checking\u2026");
+    sfvChecker_->check(AddTrailingBackslash(project_.sourceFolder), project_.sfvName);
+  }
   showUndoAvailable();  // also after a run that stopped or failed half way
 }
 

@@ -21,6 +21,7 @@ class PreviewList;
 class PreviewPlanner;
 struct ReleaseProject;
 class RunLock;
+class SfvChecker;
 class TrackGrid;
 
 // Page 3: the file-name pattern and clean-up switches, the preview, the NFO details,
@@ -54,6 +55,7 @@ private:
   void placeRunControls();
   void showPreview(const ReleasePlan& plan);
   void showStatus();
+  void showSummary(const QString& text);
   void runMakeRelease();
   void showRunning();
   bool showProgress(int done, int total);
@@ -68,7 +70,8 @@ private:
   QCheckBox* switches_[6];  // c0 to c5
   QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_, *stop_, *undo_;
   PreviewList* previewList_;
-  QLabel *findingsSummary_, *ready_, *status_;
+  QLabel *releaseSummary_, *findingsSummary_, *ready_, *status_;
+  SfvChecker* sfvChecker_;
   QProgressBar* progress_;
   QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;

@@ -523,9 +523,9 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 17),
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 19),
             QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
-                         "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
+                         "cSFV", "eSfvName", "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
                          "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
