@@ -75,10 +75,10 @@ TEST_F(TagImportTest, RowsTakeTrackArtistAndTitleFromTheTagsId3v2First) {
 // A value the ID3v2 tag lacks comes from the ID3v1 tag; the album fills the remix.
 TEST_F(TagImportTest, EachValueComesFromTheId3v2TagElseFromTheId3v1Tag) {
   const std::string zeroPadded = id3Block("V1 Title", "V1 Artist", "V1 Mix", "1999", "", 5, '\0');
-  const std::string v2 = id3v2Tag(3,
-                                  id3v2Frame(3, "TIT2", textBody(0, "V2 Title")) +
-                                      id3v2Frame(3, "TALB", textBody(0, "V2 Mix")),
-                                  40);
+  const std::string v2 = id3v2Tag(
+      3,
+      id3v2Frame(3, "TIT2", textBody(0, "V2 Title")) + id3v2Frame(3, "TALB", textBody(0, "V2 Mix")),
+      40);
   std::string ones(128, '\xFF');
   ones.replace(0, 3, "TAG");
   add("v1.mp3", mp3Bytes(500, zeroPadded));

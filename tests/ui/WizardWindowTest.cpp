@@ -14,6 +14,7 @@
 #include "WizardFixture.h"
 #include "core/AppPaths.h"
 #include "naming/TrackTable.h"
+#include "support/Id3v2Bytes.h"
 
 namespace quaverly::test {
 namespace {
@@ -313,6 +314,34 @@ TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
   EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
 }
 
+// The ID3v2 tag takes a long title whole: only the file with an ID3v1 tag is marked,
+// and the tooltip of each row with an ID3v2 tag names the frames the run sets.
+TEST_F(WizardWindowTest, PreviewMarksOnlyCutsOfATagTheRunWritesAndNamesTheId3v2Frames) {
+  writeMp3s({"a.mp3"});
+  music.write("b.mp3",
+              id3v2Tag(3, id3v2Frame(3, "TALB", textBody(0, "Album")), 100) + mp3Bytes(400));
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("cNFO");
+  type("eComment", "");  // no ID3 comment: the file's COMM frame stays
+  click("btnNext");
+  auto* grid = find<QTableWidget>("sg");
+  const QString longTitle(90, 't');
+  typeIntoCell(grid, 0, 3, longTitle);
+  typeIntoCell(grid, 1, 3, longTitle);
+  click("btnNext");
+  click("btnPreview");
+
+  EXPECT_NE(grid->item(0, 3)->background(), QBrush());
+  EXPECT_EQ(grid->item(1, 3)->background(), QBrush());
+  EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has tag values cut.");
+  const auto* list = find<QListWidget>("lf");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_FALSE(list->item(0)->toolTip().contains("ID3v2"));
+  EXPECT_TRUE(list->item(1)->toolTip().contains("ID3v2 tag: sets TIT2, TPE1, TRCK, TYER;"))
+      << list->item(1)->toolTip().toStdString();
+}
+
 TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
   start();
@@ -346,7 +375,9 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
 
   // A summary too long for its line ends in "…", and the tooltip has it whole.
   click("btnBack");
-  grid->item(1, 2)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  grid->item(1, 2)->setText(
+      QString::fromUtf8("\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA"));  // Łódź
   click("btnNext");
   click("btnPreview");
   const QString whole =
@@ -403,8 +434,7 @@ class MakeReleaseTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
-                               program.native("velvet.qvt"));
+    std::filesystem::copy_file(templateFolder() + "/velvet.qvt", program.native("velvet.qvt"));
     writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
     start();
     type("Edit1", QString::fromStdString(music.path()));
@@ -523,21 +553,21 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 17),
-            QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
-                         "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
-                         "btnAbout", "btnNext"}));
+  EXPECT_EQ(
+      tabOrder(find<QWidget>("Edit1"), 17),
+      QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U", "cNFO",
+                   "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment", "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
   // Inside the grid Tab moves to the next cell.
-  EXPECT_EQ(tabOrder(find<QWidget>("eNamesPattern"), 5),
-            QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags",
-                         "sg"}));
+  EXPECT_EQ(
+      tabOrder(find<QWidget>("eNamesPattern"), 5),
+      QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags", "sg"}));
   click("btnNext");
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
-            QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1",
-                         "btnPreviewNfo", "lf", "btnMakeRelease", "btnAbout", "btnBack",
-                         "btnCancel"}));
+  EXPECT_EQ(
+      tabOrder(find<QWidget>("Edit5"), 15),
+      QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1", "btnPreviewNfo",
+                   "lf", "btnMakeRelease", "btnAbout", "btnBack", "btnCancel"}));
 }
 
 }  // namespace
