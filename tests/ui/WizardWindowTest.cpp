@@ -375,9 +375,7 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
 
   // A summary too long for its line ends in "…", and the tooltip has it whole.
   click("btnBack");
-  grid->item(1, 2)->setText(
-      QString::fromUtf8("\xC5\x81\xC3\xB3"
-                        "d\xC5\xBA"));  // Łódź
+  grid->item(1, 2)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
   click("btnNext");
   click("btnPreview");
   const QString whole =
@@ -434,7 +432,8 @@ class MakeReleaseTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    std::filesystem::copy_file(templateFolder() + "/velvet.qvt", program.native("velvet.qvt"));
+    std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
+                               program.native("velvet.qvt"));
     writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
     start();
     type("Edit1", QString::fromStdString(music.path()));
@@ -553,21 +552,21 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
-  EXPECT_EQ(
-      tabOrder(find<QWidget>("Edit1"), 17),
-      QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U", "cNFO",
-                   "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment", "btnAbout", "btnNext"}));
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 17),
+            QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
+                         "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
+                         "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
   // Inside the grid Tab moves to the next cell.
-  EXPECT_EQ(
-      tabOrder(find<QWidget>("eNamesPattern"), 5),
-      QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags", "sg"}));
+  EXPECT_EQ(tabOrder(find<QWidget>("eNamesPattern"), 5),
+            QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags",
+                         "sg"}));
   click("btnNext");
-  EXPECT_EQ(
-      tabOrder(find<QWidget>("Edit5"), 15),
-      QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1", "btnPreviewNfo",
-                   "lf", "btnMakeRelease", "btnAbout", "btnBack", "btnCancel"}));
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
+            QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1",
+                         "btnPreviewNfo", "lf", "btnMakeRelease", "btnAbout", "btnBack",
+                         "btnCancel"}));
 }
 
 }  // namespace
