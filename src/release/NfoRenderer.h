@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quaverly {
 
@@ -22,5 +23,18 @@ std::string renderText(const ReleaseProject& project, const ReleasePlan& plan);
 
 // Whether the template's bytes name one of the values that come from the audio.
 bool namesAudioFacts(std::string_view templateBytes);
+
+// A value that the template's width cut short.
+struct NfoCut {
+  int line;                 // 1-based line of the NFO text
+  std::string placeholder;  // "%TRACKNAME%", "%RELNOTES%", …
+  int characters;           // characters the template's width cut off
+};
+// The NFO as renderText gives it, with every value the template cut, by line.
+struct NfoRendering {
+  std::string text;
+  std::vector<NfoCut> cuts;
+};
+NfoRendering renderWithCuts(const ReleaseProject& project);  // throws IoError
 
 }  // namespace quaverly
