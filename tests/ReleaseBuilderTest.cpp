@@ -139,7 +139,7 @@ TEST_F(ReleaseBuilderTest, TheSfvFileProvesEveryTrackAsTheRunLeftIt) {
   EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 2 of 2 files match");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Creating " + first, "Creating " + second,
                                                 "Creating 03_artist_-_title__kv98.mp3",
-                                                "Writing SFV: " + first, "Writing SFV: " + second,
+                                                "Writing SFV file !.sfv",
                                                 "All Done."}));
 }
 

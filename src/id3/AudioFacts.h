@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/FolderScan.h"
 
@@ -23,7 +24,11 @@ struct AudioFacts {
 // between its ID3v2 tag and its ID3v1 block: a Xing, Info or VBRI header in the first
 // frame gives the frame count, the frames give it otherwise. Only the start and the end
 // of the audio are read. Never throws for bad audio; `problem` says what is wrong.
-AudioFacts readAudioFacts(const platform::ReadAt& readAt, int64_t audioStart, int64_t audioEnd);
+// `firstBytes`, the file's first bytes as far as they were read already, are not read
+// again; `lastBytes`, the last bytes of the audio when they were read, tell of an APE
+// tag after it.
+AudioFacts readAudioFacts(const platform::ReadAt& readAt, int64_t audioStart, int64_t audioEnd,
+                          std::string_view firstBytes = {}, std::string_view lastBytes = {});
 
 // Where the audio of a file ends and starts, from the bytes a look at it read: after
 // the ID3v2 tag that its first bytes announce, before the ID3v1 block that its last

@@ -180,10 +180,9 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   // Last, over the bytes and names that the tracks have now; a run stopped half way
   // leaves it to Finish.
   if (!plan.sfvName.empty() && !stopped) {
-    perform(plan.sfvName, "while writing the SFV file", [&] {
-      writeSfv(folder, plan.sfvName, finalNames(plan),
-               [&project](const std::string& name) { project.setStatus("Writing SFV: " + name); });
-    });
+    project.setStatus("Writing SFV file " + plan.sfvName);
+    perform(plan.sfvName, "while writing the SFV file",
+            [&] { writeSfv(folder, plan.sfvName, finalNames(plan)); });
     observer.afterStep(RunStep::sfvWritten, nullptr);
   }
   observer.afterRun(!stopped);

@@ -32,6 +32,12 @@ constexpr size_t blockingLinesShown = 10;
 uint64_t wholeTagLength(std::string_view firstBytes) {
   return id3v2::tagLength(firstBytes).value_or(0);
 }
+// With the audio facts, the look reads on into the audio as far as its first frames, so
+// that reading them costs no read of its own.
+constexpr size_t kAudioStartBytes = 4096;
+uint64_t wholeTagAndAudioStart(std::string_view firstBytes) {
+  return id3v2::tagLength(firstBytes).value_or(0) + kAudioStartBytes;
+}
 
 std::string quoted(const std::string& name) {
   return "\"" + name + "\"";
@@ -325,8 +331,10 @@ private:
     EntryKind kind = oldSlot_->kind;
     if (kind == EntryKind::file && (project_.writeId3 || readAudio_)) {
       audio_ = {};
-      scan_.inspect(file.oldName, id3v1::kBlockSize, id3v2::kHeaderSize, facts_,
-                    project_.writeId3 && project_.writeId3v2 ? wholeTagLength : nullptr,
+      const bool wholeTag = project_.writeId3 && project_.writeId3v2;
+      scan_.inspect(file.oldName, id3v1::kBlockSize,
+                    readAudio_ ? kAudioStartBytes : id3v2::kHeaderSize, facts_,
+                    !wholeTag ? nullptr : readAudio_ ? wholeTagAndAudioStart : wholeTagLength,
                     readAudio_ ? audioLook_ : platform::WhileOpen{});
     }
     if (kind == EntryKind::file && project_.writeId3) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/File.h"
@@ -21,6 +22,8 @@ constexpr size_t kBlockSize = 256 * 1024;
 // An SFV file of a release lists a few hundred names; one this large is no SFV file.
 constexpr int64_t kLargestSfv = 64 << 20;
 constexpr size_t kNamesShown = 3;
+// Files whose CRC is computed at once: enough to keep up with a read from the cache.
+constexpr unsigned kMostThreads = 4;
 constexpr int kInvalidData = 13;  // ERROR_INVALID_DATA
 
 bool plainName(const std::string& name) {
@@ -57,14 +60,38 @@ uint32_t fileCrc32(const std::string& path, const std::atomic<bool>* cancel) {
   return crc;
 }
 
+std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
+                                const std::atomic<bool>* cancel) {
+  std::vector<FileCrc> crcs(paths.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+      try {
+        crcs[i].crc = fileCrc32(paths[i], cancel);
+      } catch (...) {
+        crcs[i].failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned threads = std::min<size_t>(
+      paths.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+  std::vector<std::jthread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  return crcs;
+}
+
 void writeSfv(const std::string& folder, const std::string& sfvName,
-              const std::vector<std::string>& names,
-              const std::function<void(const std::string& name)>& beforeFile) {
+              const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  paths.reserve(names.size());
+  for (const std::string& name : names) paths.push_back(folder + name);
+  const std::vector<FileCrc> crcs = filesCrc32(paths);
   TextFileWriter sfv(folder + sfvName);
   sfv.writeLine(sfvHeaderLine());
-  for (const std::string& name : names) {
-    if (beforeFile) beforeFile(name);
-    sfv.writeLine(sfvLine(name, fileCrc32(folder + name)));
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (crcs[i].failure) std::rethrow_exception(crcs[i].failure);
+    sfv.writeLine(sfvLine(names[i], crcs[i].crc));
   }
   sfv.close();
 }
@@ -104,25 +131,30 @@ SfvCheck checkSfv(const std::string& folder, const std::string& sfvName,
   }
   const SfvListing listing = parseSfv(bytes);
   check.unreadableLines = listing.unreadable;
+  // Only regular files of the folder are read: nothing outside it, and no FIFO that
+  // would never answer.
+  std::vector<const SfvEntry*> present;
+  std::vector<std::string> paths;
   for (const SfvEntry& entry : listing.entries) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) {
-      check.cancelled = true;
-      return check;
-    }
-    ++check.listed;
     const auto kind = plainName(entry.name) ? kinds.find(entry.name) : kinds.end();
-    if (kind == kinds.end() || kind->second != platform::EntryKind::file) {
+    if (kind == kinds.end() || kind->second != platform::EntryKind::file) continue;
+    present.push_back(&entry);
+    paths.push_back(folder + entry.name);
+  }
+  const std::vector<FileCrc> crcs = filesCrc32(paths, cancel);
+  size_t next = 0;
+  for (const SfvEntry& entry : listing.entries) {
+    ++check.listed;
+    if (next == present.size() || present[next] != &entry) {
       check.missing.push_back(entry.name);
       continue;
     }
-    try {
-      if (fileCrc32(folder + entry.name, cancel) == entry.crc) {
-        ++check.matching;
-        continue;
-      }
-    } catch (const IoError&) {
+    const FileCrc& crc = crcs[next++];
+    if (!crc.failure && crc.crc == entry.crc) {
+      ++check.matching;
+    } else {
+      check.damaged.push_back(entry.name);
     }
-    check.damaged.push_back(entry.name);
   }
   check.cancelled = cancel && cancel->load(std::memory_order_relaxed);
   return check;

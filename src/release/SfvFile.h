@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -11,16 +11,25 @@ namespace quaverly {
 
 // Writes the SFV file `sfvName` into `folder` (with its trailing separator): the
 // comment line, then one line per file of `names`, in their order, with its CRC-32.
-// `beforeFile` is told each name before it is read. The file is put in place whole.
-// Throws IoError.
+// The file is put in place whole. Throws IoError, for the first file in `names` that
+// cannot be read.
 void writeSfv(const std::string& folder, const std::string& sfvName,
-              const std::vector<std::string>& names,
-              const std::function<void(const std::string& name)>& beforeFile = {});
+              const std::vector<std::string>& names);
 
 // The CRC-32 of the whole file, read in large blocks. A file that is not a regular
 // file is refused (ERROR_INVALID_DATA); `cancel` set ends the reading with 0. Throws
 // IoError.
 uint32_t fileCrc32(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+
+// The CRC-32 of each file, several files at a time: one core computes the CRC more
+// slowly than the system hands over cached bytes. A file that cannot be read keeps
+// its error.
+struct FileCrc {
+  uint32_t crc = 0;
+  std::exception_ptr failure;
+};
+std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
+                                const std::atomic<bool>* cancel = nullptr);
 
 // What checking an SFV file against its folder found.
 struct SfvCheck {
