@@ -33,6 +33,7 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
     if (!addWhenMissing) return update;
     update.path = Path::copy;
     update.newTag = freshTag(values);
+    update.framesSet = freshFramesSet(values);
     return update;
   }
   const Tag tag = Tag::parse(oldTag);
@@ -50,6 +51,7 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
     return update;
   }
   update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
+  update.framesSet = tag.framesSet(values);
   return update;
 }
 

@@ -28,6 +28,7 @@ struct Update {
   std::string keptBecause;  // for Path::kept: why, in a few words
   std::string oldTag;       // the tag the file begins with, as it is; empty for none
   std::string newTag;       // what takes its place
+  std::string framesSet;    // the frames the update sets, "TIT2, TPE1, TRCK"; empty for none
 };
 
 // What writing `values` would do to the tag of the open file. With `addWhenMissing`

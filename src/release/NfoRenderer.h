@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quaverly {
 
@@ -16,5 +17,18 @@ std::string renderText(const ReleaseProject& project, int* lines = nullptr);
 // The scratch copy "tmp" of the template beside the settings, which render() makes; a
 // failure to make it is not looked at.
 void keepScratchCopy(const ReleaseProject& project);
+
+// A value that the template's width cut short.
+struct NfoCut {
+  int line;                 // 1-based line of the NFO text
+  std::string placeholder;  // "%TRACKNAME%", "%RELNOTES%", …
+  int characters;           // characters the template's width cut off
+};
+// The NFO as renderText gives it, with every value the template cut, by line.
+struct NfoRendering {
+  std::string text;
+  std::vector<NfoCut> cuts;
+};
+NfoRendering renderWithCuts(const ReleaseProject& project);  // throws IoError
 
 }  // namespace quaverly

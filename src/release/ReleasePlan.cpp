@@ -7,6 +7,7 @@
 
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
@@ -43,7 +44,7 @@ std::string quoted(const std::string& name) {
 std::string invalidNameReason(const std::string& name) {
   if (name.empty()) return "The new name is empty";
   const auto fault = [&name](const std::string& what) {
-    return "The new name " + quoted(name) + " " + what;
+    return "The new name " + quoted(withControlsShown(name)) + " " + what;
   };
   if (name.size() > longestFileName) return fault("is longer than 255 bytes");
   if (name == "." || name == "..") return fault("names a folder, not a file");
@@ -59,16 +60,10 @@ std::string invalidNameReason(const std::string& name) {
       case '?':
       case '*':
         return fault(std::string("holds the character ") + c + ", which Windows does not allow");
-      default:
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-          return fault("holds a control character");
+      default: break;
     }
   }
-  // The controls beyond ASCII, U+0080 to U+009F, as UTF-8.
-  for (size_t at = name.find('\xC2'); at != std::string::npos; at = name.find('\xC2', at + 1)) {
-    const auto next = at + 1 < name.size() ? static_cast<unsigned char>(name[at + 1]) : 0;
-    if (next >= 0x80 && next <= 0x9F) return fault("holds a control character");
-  }
+  if (holdsControlCharacter(name)) return fault("holds a control character");
   if (name.back() == '.') return fault("ends with a dot, which Windows does not allow");
   if (name.back() == ' ') return fault("ends with a blank, which Windows does not allow");
   return {};
@@ -228,10 +223,12 @@ private:
   void planPlaylist() {
     const std::string& name = project_.playlistName;
     const bool plain = !name.empty() && name != "." && name != ".." &&
-                       name.find_first_of("\\/") == std::string::npos;
+                       name.find_first_of("\\/") == std::string::npos &&
+                       !holdsControlCharacter(name);
     if (!plain) {
       release(Kind::nameInvalid, true,
-              "The playlist name " + quoted(name) + " is not a file name in the folder.");
+              "The playlist name " + quoted(withControlsShown(name)) +
+                  " is not a file name in the folder.");
       return;
     }
     plan_.playlistName = name;
@@ -494,6 +491,7 @@ private:
       if (!project_.tagUntagged) return;
       file.addsTags = true;
       file.id3v2 = project_.writeId3v2 ? id3v2::Path::copy : id3v2::Path::none;
+      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(file.id3v2Values);
       return;
     }
     if (!hasId3v2) return;
@@ -505,6 +503,16 @@ private:
               file.oldName + " keeps its old ID3v2 tag, since ID3v2 updates are off" + rest);
       return;
     }
+    // Rewriting a tag whose size runs into the ID3v1 block would write padding over
+    // that block, and a copy would cut it away with the music.
+    const uint64_t tagEnd = *id3v2::tagLength(head_);
+    if (file.hasId3v1 && tagEnd > static_cast<uint64_t>(file.size) - id3v1::kBlockSize) {
+      file.id3v2 = id3v2::Path::kept;
+      finding(r, Kind::id3v2Kept, false,
+              file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" +
+                  rest);
+      return;
+    }
     std::optional<id3v2::Update> update =
         id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
@@ -512,10 +520,11 @@ private:
       try {
         update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
       } catch (const IoError& error) {
-        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}};
+        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}, {}};
       }
     }
     file.id3v2 = update ? update->path : id3v2::Path::kept;
+    if (update) file.id3v2Frames = std::move(update->framesSet);
     if (file.id3v2 == id3v2::Path::kept)
       finding(r, Kind::id3v2Kept, false,
               file.oldName + " keeps its old ID3v2 tag (" +
@@ -546,7 +555,9 @@ private:
       finding(r, Kind::noTag, false,
               file.oldName + (file.renames ? " has no ID3 tag; it is renamed but not tagged."
                                            : " has no ID3 tag; nothing is written into it."));
+    // Only the ID3v1 tag cuts: the ID3v2 tag takes every value whole.
     const bool writesId3v1 = file.hasId3v1 || file.addsTags;
+    if (!writesId3v1) file.cuts = file.textChanged = {};
     if (writesId3v1 && file.cuts.any())
       finding(r, Kind::tagValueCut, false, tagCutMessage(file.cuts));
     if (writesId3v1 && file.textChanged.any())

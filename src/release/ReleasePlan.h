@@ -25,10 +25,10 @@ struct TagCuts {
 
 // What the run does with the file of one row.
 struct PlannedFile {
-  int row = 0;                                      // 1 to count, in table order
-  std::string oldName, newName;                     // plain names inside sourceFolder
-  bool renames = false;                             // the run will give the file newName
-  bool writesTag = false;                           // the run will rewrite its tag(s)
+  int row = 0;                   // 1 to count, in table order
+  std::string oldName, newName;  // plain names inside sourceFolder
+  bool renames = false;          // the run will give the file newName
+  bool writesTag = false;        // the run will rewrite its tag(s)
   // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
@@ -38,14 +38,17 @@ struct PlannedFile {
   int64_t size = 0;        // its size in bytes, when present
   bool hasId3v1 = false;   // it ends with an ID3v1 block
   std::string id3v1Block;  // those 128 bytes as planning read them
-  TagCuts cuts;            // the values cut to fit the tag (only when writesTag)
-  TagCuts textChanged;     // the values with a character that ID3v1 writes as another
+  // The values cut to fit the ID3v1 tag, and those with a character that it writes as
+  // another; both only when the run writes an ID3v1 tag (the file has one or gets one).
+  TagCuts cuts;
+  TagCuts textChanged;
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).
   id3v2::Path id3v2 = id3v2::Path::none;
   id3v2::Values id3v2Values;
-  bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+  std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
+  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
 
   // What the file is, as the plan's one look found it: the run and the record know it by
   // this, never by its name alone.

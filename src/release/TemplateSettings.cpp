@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
 
 namespace quaverly {
 
@@ -47,11 +48,14 @@ TemplateSettings readTemplateSettings(std::string_view bytes) {
 std::string templateSettingsFault(const TemplateSettings& settings, const std::string& templateName,
                                   int& code) {
   const std::string& name = settings.output;
+  // A NUL would end the name early for the system, and the NFO would be written over
+  // the file whose name is the part before it.
   const bool plain = !name.empty() && name != "." && name != ".." &&
-                     name.find_first_of("\\/:") == std::string::npos;
+                     name.find_first_of("\\/:") == std::string::npos &&
+                     !holdsControlCharacter(name);
   if (!plain) {
     code = kInvalidName;
-    return "Invalid NFO file name in template: " + name;
+    return "Invalid NFO file name in template: " + withControlsShown(name);
   }
   struct Width {
     const char* key;

@@ -109,7 +109,8 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
   facts.tail.clear();
   facts.head.clear();
   facts.file.reset();
-  if (fd_ < 0 || name.empty() || name.find_first_of("/\\") != std::string::npos) {
+  if (fd_ < 0 || name.empty() ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
     facts.openError = ENOENT;
     return;
   }
