@@ -21,7 +21,7 @@ AudioFacts factsOf(const std::string& bytes) {
   platform::FileFacts facts;
   AudioFacts audio;
   audio.problem = "not read";
-  scan.inspect("a.mp3", 128, 10, facts, nullptr,
+  scan.inspect("a.mp3", 128, 10, facts, nullptr, false, false,
                [&](const platform::ReadAt& readAt, const platform::FileFacts& look) {
                  audio = readAudioFacts(readAt, look);
                });

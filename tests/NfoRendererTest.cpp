@@ -664,7 +664,8 @@ TEST_F(NfoRendererTest, RulesTemplateStatesPlayTimeSizeBitrateAndEncoder) {
   for (const std::string& line : expected)
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << text;
   // The run's own plan gives the same text, and the file is that text.
-  render(project, planRelease(project));
+  EXPECT_EQ(planRelease(project, true).nfoText, text);
+  render(project);
   EXPECT_EQ(music.read("release.nfo"), text);
 }
 

@@ -138,7 +138,6 @@ TEST_F(ReleaseBuilderTest, TheSfvFileProvesEveryTrackAsTheRunLeftIt) {
   EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
   EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 2 of 2 files match");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Creating " + first, "Creating " + second,
-                                                "Creating 03_artist_-_title__kv98.mp3",
                                                 "Writing SFV file !.sfv",
                                                 "All Done."}));
 }

@@ -21,6 +21,7 @@ struct NamingFinding {
     sfvTaken,        // the SFV file would write over a track, the NFO, the playlist, a link or a non-file
     id3v2Kept,       // its ID3v2 tag keeps its old values (v2 updates off, or a tag that cannot be written)
     audioUnknown,    // no MPEG audio could be read: its play time and bitrate are unknown
+    hardLinked,      // the file has other names; it gets its new tag through a copy, they keep theirs
     folderMissing, folderEmpty, templateInvalid  // the release as a whole
   };
   // clang-format on

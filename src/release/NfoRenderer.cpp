@@ -229,42 +229,17 @@ std::optional<AudioValues> audioValues(const ReleaseProject& project, const Load
   return AudioValues{plan, summarize(*plan)};
 }
 
-NfoRendering renderWithPlan(const ReleaseProject& project, const ReleasePlan* plan, bool withCuts) {
+NfoRendering renderWithPlan(const ReleaseProject& project, const ReleasePlan* plan, bool withCuts,
+                            int* lines) {
   LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
   std::optional<ReleasePlan> made;
   const std::optional<AudioValues> audio = audioValues(project, loaded, plan, made);
   NfoRendering rendering;
-  rendering.text = nfoText(project, loaded, {}, withCuts ? &rendering.cuts : nullptr,
+  std::function<void(int)> onBodyLine;
+  if (lines) onBodyLine = [lines](int lineNumber) { *lines = lineNumber; };
+  rendering.text = nfoText(project, loaded, onBodyLine, withCuts ? &rendering.cuts : nullptr,
                            audio ? &*audio : nullptr);
   return rendering;
-}
-
-void writeNfoWithPlan(ReleaseProject& project, const ReleasePlan* plan) {
-  const std::string templatePath = templatePathOf(project.templateName);
-  // The scratch copy is still kept beside the settings, but nothing relies on it: the
-  // settings come from the template itself, so a failed copy cannot mix two templates.
-  // Nor does a settings folder that cannot be made stop the run.
-  const std::string scratchFolder = SettingsDirectory();
-  try {
-    if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
-  } catch (const IoError&) {
-  }
-  CopyFileOver(templatePath, scratchFolder + kScratchName, false);
-
-  LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
-  // The NFO file is written beside its place and put there once whole: a template
-  // without a marker, or a full disk, leaves an old NFO file as it was.
-  TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
-  std::optional<ReleasePlan> made;
-  const std::optional<AudioValues> audio = audioValues(project, loaded, plan, made);
-  const std::string text = nfoText(
-      project, loaded,
-      [&project](int lineNumber) {
-        project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
-      },
-      nullptr, audio ? &*audio : nullptr);
-  nfo.writeText(text);
-  nfo.close();
 }
 
 }  // namespace
@@ -276,24 +251,48 @@ bool namesAudioFacts(std::string_view templateBytes) {
   return false;
 }
 
-std::string renderText(const ReleaseProject& project) {
-  return renderWithPlan(project, nullptr, false).text;
+std::string renderText(const ReleaseProject& project, int* lines) {
+  return renderWithPlan(project, nullptr, false, lines).text;
 }
 
-std::string renderText(const ReleaseProject& project, const ReleasePlan& plan) {
-  return renderWithPlan(project, &plan, false).text;
+std::string renderText(const ReleaseProject& project, const ReleasePlan& plan, int* lines) {
+  return renderWithPlan(project, &plan, false, lines).text;
 }
 
 NfoRendering renderWithCuts(const ReleaseProject& project) {
-  return renderWithPlan(project, nullptr, true);
+  return renderWithPlan(project, nullptr, true, nullptr);
+}
+
+void keepScratchCopy(const ReleaseProject& project) {
+  // The scratch copy is still kept beside the settings, but nothing relies on it: the
+  // settings come from the template itself, so a failed copy cannot mix two templates.
+  // Nor does a settings folder that cannot be made stop the run.
+  const std::string scratchFolder = SettingsDirectory();
+  try {
+    if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
+  } catch (const IoError&) {
+  }
+  CopyFileOver(templatePathOf(project.templateName), scratchFolder + kScratchName, false);
 }
 
 void render(ReleaseProject& project) {
-  writeNfoWithPlan(project, nullptr);
-}
+  const std::string templatePath = templatePathOf(project.templateName);
+  keepScratchCopy(project);
 
-void render(ReleaseProject& project, const ReleasePlan& plan) {
-  writeNfoWithPlan(project, &plan);
+  LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
+  // The NFO file is written beside its place and put there once whole: a template
+  // without a marker, or a full disk, leaves an old NFO file as it was.
+  TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
+  std::optional<ReleasePlan> made;
+  const std::optional<AudioValues> audio = audioValues(project, loaded, nullptr, made);
+  const std::string text = nfoText(
+      project, loaded,
+      [&project](int lineNumber) {
+        project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
+      },
+      nullptr, audio ? &*audio : nullptr);
+  nfo.writeText(text);
+  nfo.close();
 }
 
 }  // namespace quaverly

@@ -12,14 +12,19 @@ struct ReleaseProject;
 void render(ReleaseProject& project);
 
 // Exactly the bytes render() would write into the NFO file; writes nothing, not even
-// the scratch copy of the template. Throws IoError as render does.
-std::string renderText(const ReleaseProject& project);
+// the scratch copy of the template. With `lines`, gives there the number of the last
+// line that render() reports ("Writing NFO. Line N"). Throws IoError as render does.
+std::string renderText(const ReleaseProject& project, int* lines = nullptr);
 
-// The same with the audio facts of `plan`, the plan of the run: a template that names
-// a play time, size, bitrate, encoder or track count takes them from there. Without a
-// plan, one is made only for a template that names them.
-void render(ReleaseProject& project, const ReleasePlan& plan);
-std::string renderText(const ReleaseProject& project, const ReleasePlan& plan);
+// The scratch copy "tmp" of the template beside the settings, which render() makes; a
+// failure to make it is not looked at.
+void keepScratchCopy(const ReleaseProject& project);
+
+// The same with the audio facts of `plan`: a template that names a play time, size,
+// bitrate, encoder or track count takes them from there. Without a plan, render and
+// renderText make one for such a template only.
+std::string renderText(const ReleaseProject& project, const ReleasePlan& plan,
+                       int* lines = nullptr);
 
 // Whether the template's bytes name one of the values that come from the audio.
 bool namesAudioFacts(std::string_view templateBytes);

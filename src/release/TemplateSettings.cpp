@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
+#include "platform/File.h"
 #include "core/Utf8Text.h"
 
 namespace quaverly {
@@ -48,6 +49,12 @@ TemplateSettings readTemplateSettings(std::string_view bytes) {
           width("BITRATE", -1),
           width("ENCODER", -1),
           width("TRACKS", -1)};
+}
+
+std::optional<TemplateSettings> templateSettingsOf(const std::string& templateName) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(templatePathOf(templateName), bytes)) return std::nullopt;
+  return readTemplateSettings(bytes);
 }
 
 std::string templateSettingsFault(const TemplateSettings& settings, const std::string& templateName,
