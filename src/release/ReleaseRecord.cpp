@@ -26,6 +26,7 @@
 #include "release/ReleaseRun.h"
 #include "release/RenameOrder.h"
 #include "release/RunRecorder.h"
+#include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -158,11 +159,12 @@ bool holdsTextOf(const std::string& path, const record::ReplacedFile& file,
   return (written && now == *written) || (file.existed && now == file.oldBytes);
 }
 
-// The playlist as the run last wrote it.
-const record::Entry* lastPlaylist(const record::Decoded& decoded) {
+// The playlist (or SFV file) as the run last wrote it.
+const record::Entry* lastPlaylist(const record::Decoded& decoded,
+                                  record::EntryKind kind = record::EntryKind::playlist) {
   const record::Entry* playlist = nullptr;
   for (const record::Entry& entry : decoded.entries)
-    if (entry.kind == record::EntryKind::playlist) playlist = &entry;
+    if (entry.kind == kind) playlist = &entry;
   return playlist;
 }
 
@@ -269,6 +271,25 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       recorder.notePlaylist(lines);
     }
   }
+  if (!head.sfv.name.empty()) {
+    // Last, as the run writes it: every file that is there under its final name.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < head.files.size(); ++i) {
+      if (!head.files[i].present || found[i].name.empty()) continue;
+      const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
+      names.push_back(renamed ? head.files[i].finalName() : found[i].name);
+    }
+    const record::Entry* written = lastPlaylist(loaded.decoded, record::EntryKind::sfv);
+    std::string now;
+    bool present = false;
+    const std::string path = folder + head.sfv.name;
+    if (!holdsTextOf(path, head.sfv, written ? &written->playlist : nullptr, now, present)) {
+      problems.push_back(head.sfv.name + ": changed since the release; it is kept.");
+    } else {
+      writeSfv(folder, head.sfv.name, names);
+      if (platform::ReadWholeFile(path, now)) recorder.noteSfv(now);
+    }
+  }
   if (!problems.empty()) {
     project.setStatus("Finished in part: " + std::to_string(problems.size()) +
                       " could not be finished.");
@@ -325,7 +346,8 @@ void restoreTags(const platform::FolderScan& access, const std::string& folder,
   copy.putInPlace(false);
 }
 
-// The NFO or playlist the run wrote: the old one back, or none when there was none.
+// The NFO, playlist or SFV file the run wrote: the old one back, or none when there was
+// none.
 void undoText(const std::string& folder, const record::ReplacedFile& file,
               const std::string* written, std::vector<std::string>& problems) {
   if (file.name.empty()) return;
@@ -392,6 +414,8 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   const record::Entry* playlist = lastPlaylist(loaded.decoded);
   undoText(folder, head.nfo, &head.nfoText, problems);
   undoText(folder, head.playlist, playlist ? &playlist->playlist : nullptr, problems);
+  const record::Entry* sfv = lastPlaylist(loaded.decoded, record::EntryKind::sfv);
+  undoText(folder, head.sfv, sfv ? &sfv->playlist : nullptr, problems);
 
   if (!problems.empty()) {
     // The record stays, so that what is left can be undone once the files are back.
