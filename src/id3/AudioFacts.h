@@ -22,8 +22,9 @@ struct AudioFacts {
 
 // Reads the MPEG audio in the bytes [audioStart, audioEnd) of an open file, the part
 // between its ID3v2 tag and its ID3v1 block: a Xing, Info or VBRI header in the first
-// frame gives the frame count, the frames give it otherwise. Only the start and the end
-// of the audio are read. Never throws for bad audio; `problem` says what is wrong.
+// frame gives the frame count, the first frame's bitrate over the audio's bytes gives
+// the play time otherwise. Only the start of the audio is read, the first frame looked
+// for in its first MiB. Never throws for bad audio; `problem` says what is wrong.
 // `firstBytes`, the file's first bytes as far as they were read already, are not read
 // again; `lastBytes`, the last bytes of the audio when they were read, tell of an APE
 // tag after it.
