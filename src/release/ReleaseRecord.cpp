@@ -252,43 +252,34 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     else if (!present || now != head.nfoText)
       writeText(path, head.nfoText);
   }
-  if (!head.playlist.name.empty()) {
-    // Every file under the name it has now that the run is over.
-    std::string lines;
-    for (size_t i = 0; i < head.files.size(); ++i) {
-      if (!head.files[i].present || found[i].name.empty()) continue;
-      const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
-      lines.append(renamed ? head.files[i].finalName() : found[i].name).append(kTextLineEnd);
-    }
-    const record::Entry* written = lastPlaylist(loaded.decoded);
-    std::string now;
-    bool present = false;
-    const std::string path = folder + head.playlist.name;
-    if (!holdsTextOf(path, head.playlist, written ? &written->playlist : nullptr, now, present)) {
-      problems.push_back(head.playlist.name + ": changed since the release; it is kept.");
-    } else {
-      writeText(path, lines);
-      recorder.notePlaylist(lines);
-    }
+  // Every file under the name it has now that the run is over.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < head.files.size(); ++i) {
+    if (!head.files[i].present || found[i].name.empty()) continue;
+    const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
+    names.push_back(renamed ? head.files[i].finalName() : found[i].name);
   }
-  if (!head.sfv.name.empty()) {
-    // Last, as the run writes it: every file that is there under its final name.
-    std::vector<std::string> names;
-    for (size_t i = 0; i < head.files.size(); ++i) {
-      if (!head.files[i].present || found[i].name.empty()) continue;
-      const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
-      names.push_back(renamed ? head.files[i].finalName() : found[i].name);
-    }
-    const record::Entry* written = lastPlaylist(loaded.decoded, record::EntryKind::sfv);
+  // The playlist, then the SFV file, unless changed since the release.
+  const auto mayWrite = [&](const record::ReplacedFile& file, record::EntryKind kind) {
+    if (file.name.empty()) return false;
+    const record::Entry* written = lastPlaylist(loaded.decoded, kind);
     std::string now;
     bool present = false;
-    const std::string path = folder + head.sfv.name;
-    if (!holdsTextOf(path, head.sfv, written ? &written->playlist : nullptr, now, present)) {
-      problems.push_back(head.sfv.name + ": changed since the release; it is kept.");
-    } else {
-      writeSfv(folder, head.sfv.name, names);
-      if (platform::ReadWholeFile(path, now)) recorder.noteSfv(now);
-    }
+    if (holdsTextOf(folder + file.name, file, written ? &written->playlist : nullptr, now, present))
+      return true;
+    problems.push_back(file.name + ": changed since the release; it is kept.");
+    return false;
+  };
+  if (mayWrite(head.playlist, record::EntryKind::playlist)) {
+    std::string lines;
+    for (const std::string& name : names) lines.append(name).append(kTextLineEnd);
+    writeText(folder + head.playlist.name, lines);
+    recorder.notePlaylist(lines);
+  }
+  if (mayWrite(head.sfv, record::EntryKind::sfv)) {
+    writeSfv(folder, head.sfv.name, names);
+    std::string bytes;
+    if (platform::ReadWholeFile(folder + head.sfv.name, bytes)) recorder.noteSfv(bytes);
   }
   if (!problems.empty()) {
     project.setStatus("Finished in part: " + std::to_string(problems.size()) +
