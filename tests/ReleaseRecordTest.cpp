@@ -319,7 +319,8 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
   prepare(project);
   project.tracks.cell(2, 1) = "Someone Else";
   answer = platform::IDNO;
-  const Snapshot stopped = snapshot();
+  Snapshot stopped = snapshot();
+  stopped.erase(".quaverly-write-left");  // gone once a run holds the folder again
   boxes.clear();
   makeRelease(project);
   ASSERT_EQ(boxes.size(), 1u);
