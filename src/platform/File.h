@@ -36,7 +36,9 @@ enum class OpenMode {
   create,     // a new or emptied file, for writing
 };
 
-// An open file; every failure throws IoError with errno and its text.
+// An open file; every failure throws IoError with errno and its text. It is opened
+// without blocking, so a FIFO never holds the program up; a FIFO, a device or a socket
+// opened to be read or written in place is refused with IoError naming it.
 class File {
 public:
   File(const std::string& path, OpenMode mode);
@@ -165,10 +167,15 @@ std::string MoveAside(const std::string& path, const std::string& suffix);
 // two paths to one folder give one text; empty when there is no such entry.
 std::string CanonicalPath(const std::string& path);
 
+// The file that `path` names at the end of any chain of symbolic links, whether it
+// exists or not; `path` itself when it is no link. Throws IoError for a loop.
+std::string LinkTarget(const std::string& path);
+
 // The path as the POSIX side asks for it: every backslash made a slash.
 std::string NativePath(const std::string& path);
 
-// Reads a whole file; false when it cannot be opened (missing, a folder, no access).
+// Reads a whole regular file, opened without blocking; false when it cannot be opened
+// (missing, a folder, a FIFO or device, no access).
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` so that no reader ever sees a cut file: a

@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
+#include "platform/File.h"
 #include "core/Utf8Text.h"
 
 namespace quaverly {
@@ -43,6 +44,12 @@ TemplateSettings readTemplateSettings(std::string_view bytes) {
           width("FORMAT", -1),
           width("trackname", 60),
           width("relnotes", 70)};
+}
+
+std::optional<TemplateSettings> templateSettingsOf(const std::string& templateName) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(templatePathOf(templateName), bytes)) return std::nullopt;
+  return readTemplateSettings(bytes);
 }
 
 std::string templateSettingsFault(const TemplateSettings& settings, const std::string& templateName,
