@@ -1,5 +1,7 @@
 #include "release/NfoRenderer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -285,6 +287,25 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
               1);
     EXPECT_TRUE(statuses.empty());
   }
+}
+
+// A template that is a FIFO would hold the window up for ever if it were waited on.
+TEST_F(NfoRendererTest, ATemplateThatIsAFifoIsRefusedAtOnceByName) {
+  ASSERT_EQ(::mkfifo(program.native("t.qvt").c_str(), 0644), 0);
+  for (const bool write : {false, true}) {
+    SCOPED_TRACE(write);
+    try {
+      if (write)
+        render(project);
+      else
+        renderWithCuts(project);
+      ADD_FAILURE() << "rendered";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find("t.qvt is not a regular file"), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_FALSE(music.exists("release.nfo"));
 }
 
 TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
