@@ -102,6 +102,17 @@ protected:
     return templateBytes;
   }
 
+  // Every detail as long as the NFO Extensions dialog lets it be typed.
+  void fillDetailsToTheTypingLimits() {
+    project.nfo.releaseName = std::string(35, 'N') + std::string(35, 'n');
+    project.nfo.supplier = "Supplier-14-ch";
+    project.nfo.ripper = "Ripper-14-chr.";
+    project.nfo.packager = "Packager-14-c.";
+    project.nfo.genre = "Genre-11-ch";
+    project.nfo.releaseDate = "o2-NOV-1998";
+    project.nfo.format = "Format-11-c";
+  }
+
   TempDir music;
   ReleaseProject project;
   std::vector<std::string> statuses;
@@ -323,13 +334,7 @@ TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
 TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
   const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
   ASSERT_NE(folder, nullptr);
-  project.nfo.releaseName = std::string(35, 'N') + std::string(35, 'n');
-  project.nfo.supplier = "Supplier-14-ch";
-  project.nfo.ripper = "Ripper-14-chr.";
-  project.nfo.packager = "Packager-14-c.";
-  project.nfo.genre = "Genre-11-ch";
-  project.nfo.releaseDate = "o2-NOV-1998";
-  project.nfo.format = "Format-11-c";
+  fillDetailsToTheTypingLimits();
   project.nfo.releaseNotes = {"A short note.", "", std::string(80, 'w')};
   std::vector<TrackRow> rows;
   for (const char* number : {"01", "02", "10", "99"})
@@ -435,13 +440,7 @@ TEST_F(NfoRendererTest, EveryCutIsReportedWithItsLineAndTheCharactersLost) {
 TEST_F(NfoRendererTest, TheShippedTemplatesReportWhatTheyCut) {
   const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
   ASSERT_NE(folder, nullptr);
-  project.nfo.releaseName = std::string(70, 'N');
-  project.nfo.supplier = "Supplier-14-ch";
-  project.nfo.ripper = "Ripper-14-chr.";
-  project.nfo.packager = "Packager-14-c.";
-  project.nfo.genre = "Genre-11-ch";
-  project.nfo.releaseDate = "o2-NOV-1998";
-  project.nfo.format = "Format-11-c";
+  fillDetailsToTheTypingLimits();
   project.nfo.releaseNotes = {"A short note.", std::string(80, 'w')};
   setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},
                            {"b.mp3", "02", std::string(40, 'a'), std::string(50, 't'), ""}});
