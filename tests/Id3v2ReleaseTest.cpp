@@ -289,9 +289,9 @@ TEST_F(Id3v2ReleaseTest, AFileChangedBetweenThePlanAndTheRunStopsTheRunWithItsNa
     runPlan(project, plan, nobody);
     ADD_FAILURE() << "the run did not stop";
   } catch (const IoError& error) {
-    EXPECT_NE(std::string(error.what()).find("Make Release stopped at b.mp3 while writing its tag"),
-              std::string::npos)
-        << error.what();
+    EXPECT_EQ(std::string(error.what()),
+              "Make Release stopped at b.mp3: it was replaced since Preview; nothing of it was "
+              "changed");
   }
   EXPECT_TRUE(music.read("b.mp3") == replaced);
   EXPECT_TRUE(music.exists("01.mp3"));

@@ -131,6 +131,10 @@ std::string readHeadTag(const std::string& path) {
   return file ? headTag(*file) : std::string();
 }
 
+std::string readHeadTag(platform::File& file) {
+  return headTag(file);
+}
+
 std::optional<Values> readValues(const std::string& path) {
   std::optional<platform::File> file = platform::File::openExisting(path, platform::OpenMode::read);
   if (!file) return std::nullopt;

@@ -64,6 +64,7 @@ void restoreTag(const std::string& path, std::string_view oldTag, int64_t tailBy
 // The bytes of the ID3v2 tag the file begins with, as far as the file holds them; empty
 // when it has none or is missing. Throws IoError.
 std::string readHeadTag(const std::string& path);
+std::string readHeadTag(platform::File& file);
 
 // The values of the file's ID3v2 tag for display; nothing when it has no tag of version
 // 2.3 or 2.4 (or is missing). Throws IoError.

@@ -193,9 +193,10 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
 
 }  // namespace
 
-std::string renderText(const ReleaseProject& project) {
+std::string renderText(const ReleaseProject& project, int* lines) {
   LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
-  return nfoText(project, loaded, {});
+  if (!lines) return nfoText(project, loaded, {});
+  return nfoText(project, loaded, [lines](int lineNumber) { *lines = lineNumber; });
 }
 
 NfoRendering renderWithCuts(const ReleaseProject& project) {
@@ -205,8 +206,7 @@ NfoRendering renderWithCuts(const ReleaseProject& project) {
   return rendering;
 }
 
-void render(ReleaseProject& project) {
-  const std::string templatePath = templatePathOf(project.templateName);
+void keepScratchCopy(const ReleaseProject& project) {
   // The scratch copy is still kept beside the settings, but nothing relies on it: the
   // settings come from the template itself, so a failed copy cannot mix two templates.
   // Nor does a settings folder that cannot be made stop the run.
@@ -215,7 +215,12 @@ void render(ReleaseProject& project) {
     if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
   } catch (const IoError&) {
   }
-  CopyFileOver(templatePath, scratchFolder + kScratchName, false);
+  CopyFileOver(templatePathOf(project.templateName), scratchFolder + kScratchName, false);
+}
+
+void render(ReleaseProject& project) {
+  const std::string templatePath = templatePathOf(project.templateName);
+  keepScratchCopy(project);
 
   LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
   // The NFO file is written beside its place and put there once whole: a template

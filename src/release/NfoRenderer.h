@@ -10,8 +10,13 @@ struct ReleaseProject;
 void render(ReleaseProject& project);
 
 // Exactly the bytes render() would write into the NFO file; writes nothing, not even
-// the scratch copy of the template. Throws IoError as render does.
-std::string renderText(const ReleaseProject& project);
+// the scratch copy of the template. With `lines`, gives there the number of the last
+// line that render() reports ("Writing NFO. Line N"). Throws IoError as render does.
+std::string renderText(const ReleaseProject& project, int* lines = nullptr);
+
+// The scratch copy "tmp" of the template beside the settings, which render() makes; a
+// failure to make it is not looked at.
+void keepScratchCopy(const ReleaseProject& project);
 
 // A value that the template's width cut short.
 struct NfoCut {

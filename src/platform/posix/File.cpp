@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/IoError.h"
+#include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
 
 namespace quaverly::platform {
@@ -80,6 +82,34 @@ bool File::refresh() {
   size_ = info.st_size;
   mode_ = info.st_mode;
   return true;
+}
+
+FileIdentity File::identity() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) throwErrno();
+  return posix::identityOf(info);
+}
+
+void File::setModified(int64_t nanoseconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+  times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+  times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+  if (::futimens(fd_, times) != 0) throwErrno();
+}
+
+size_t OpenFilesAvailable() {
+  // Descriptors kept for the window, the record and the copies of one group.
+  constexpr rlim_t kHeldBack = 256;
+  static const rlim_t limit = [] {
+    struct rlimit limits {};
+    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{0};
+    if (limits.rlim_cur < limits.rlim_max) {
+      limits.rlim_cur = limits.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
+    }
+    return limits.rlim_cur;
+  }();
+  return limit > kHeldBack ? static_cast<size_t>(limit - kHeldBack) : 0;
 }
 
 File::File(const std::string& path, OpenMode mode) {
@@ -238,6 +268,19 @@ std::string CanonicalPath(const std::string& path) {
 
 void RemoveFileQuietly(const std::string& path) {
   ::unlink(NativePath(path).c_str());
+}
+
+void RemoveFile(const std::string& path) {
+  if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) throwErrno();
+}
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+  for (int number = 1;; ++number) {
+    std::string aside = path + suffix;
+    if (number > 1) aside += "-" + std::to_string(number);
+    if (MoveFileA(path, aside)) return aside;
+    if (errno != EEXIST) throwErrno();
+  }
 }
 
 void File::close() {
