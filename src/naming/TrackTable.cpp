@@ -1,5 +1,8 @@
 #include "naming/TrackTable.h"
 
+#include <optional>
+#include <string_view>
+
 #include "core/TextUtil.h"
 #include "platform/FolderNames.h"
 #include "project/ReleaseProject.h"
@@ -58,27 +61,74 @@ void TrackTable::setRowCount(int rowCount) {
   rowCount_ = rowCount;
 }
 
-void prepare(ReleaseProject& project) {
+namespace {
+
+// The folder's MP3 files in the platform's own order, every kind of entry (sub-folders
+// too); nothing when the folder does not exist.
+std::optional<std::vector<platform::FolderEntry>> listFolder(const ReleaseProject& project) {
   const std::string folder = RemoveTrailingBackslash(project.sourceFolder);
-  if (!DirectoryExists(folder)) return;
+  if (!DirectoryExists(folder)) return std::nullopt;
+  return platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
+}
 
-  // Every kind of entry is listed, sub-folders too, in the platform's own order.
-  const std::vector<platform::FolderEntry> entries =
-      platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
-
+// One row per entry, numbered in folder order with the default artist and title, or
+// with the cells `kept` gives for the file.
+template <class Kept>
+void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>& entries,
+              Kept&& kept) {
   TrackTable& tracks = project.tracks;
   const int found = static_cast<int>(entries.size());
   // Sized once for the whole listing: the rows shown end at count + 1 either way.
   if (found > 0) tracks.setRowCount(found + 1);
   for (int i = 1; i <= found; ++i) {
-    tracks.cell(0, i) = entries[static_cast<size_t>(i - 1)].name;
+    const platform::FolderEntry& entry = entries[static_cast<size_t>(i - 1)];
+    tracks.cell(0, i) = entry.name;
+    if (const TrackRow* row = kept(entry)) {
+      tracks.cell(1, i) = row->number;
+      tracks.cell(2, i) = row->artist;
+      tracks.cell(3, i) = row->title;
+      tracks.cell(4, i) = row->remix;
+      continue;
+    }
     tracks.cell(1, i) = trackNumber(i);
     tracks.cell(2, i) = project.defaultArtist;
     tracks.cell(3, i) = project.defaultTitle;
   }
   tracks.setCount(found);
+}
 
+}  // namespace
+
+void prepare(ReleaseProject& project) {
+  const auto entries = listFolder(project);
+  if (!entries) return;
+  fillRows(project, *entries, [](const platform::FolderEntry&) -> const TrackRow* { return nullptr; });
   project.nfo.releaseName = project.defaultArtist + " - " + project.defaultTitle;
+}
+
+RowsByFile rowsByFile(const ReleaseProject& project) {
+  RowsByFile rows;
+  const auto entries = listFolder(project);
+  if (!entries) return rows;
+  std::unordered_map<std::string_view, uint64_t> numberOf;
+  numberOf.reserve(entries->size());
+  for (const platform::FolderEntry& entry : *entries) numberOf.emplace(entry.name, entry.fileNumber);
+  const TrackTable& tracks = project.tracks;
+  rows.reserve(static_cast<size_t>(tracks.count()));
+  for (int r = 1; r <= tracks.count(); ++r) {
+    const auto found = numberOf.find(tracks.rowAt(r).oldName);
+    if (found != numberOf.end()) rows.emplace(found->second, tracks.rowAt(r));
+  }
+  return rows;
+}
+
+void relist(ReleaseProject& project, const RowsByFile& before) {
+  const auto entries = listFolder(project);
+  if (!entries) return;
+  fillRows(project, *entries, [&before](const platform::FolderEntry& entry) -> const TrackRow* {
+    const auto found = before.find(entry.fileNumber);
+    return found == before.end() ? nullptr : &found->second;
+  });
 }
 
 void prepareIfEmpty(ReleaseProject& project) {

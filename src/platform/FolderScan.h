@@ -18,6 +18,9 @@ enum class EntryKind : uint8_t {
 struct FolderEntry {
   std::string name;
   EntryKind kind;
+  // The file's number in its file system (the inode), from the folder read: the same
+  // for the same file under a new name, so a listing after a rename finds it again.
+  uint64_t fileNumber = 0;
 };
 
 // What one look at a file found.

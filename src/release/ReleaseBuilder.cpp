@@ -122,6 +122,8 @@ id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old)
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;
+  RunCounts& counts = project.lastRun;
+  counts = {};
   // The playlist's temporary file is made first, so that a folder that cannot be
   // written stops the run before it has changed anything.
   std::optional<TextFileWriter> playlist;
@@ -133,6 +135,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 
   if (!plan.nfoName.empty()) {
     perform(plan.nfoName, "while writing the NFO file", [&] { render(project); });
+    counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 
@@ -147,12 +150,14 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     if (file.writesTag) {
       perform(file.oldName, "while writing its tag",
               [&] { writeTag(project, oldPath, file, observer); });
+      ++counts.tagsWritten;
       observer.afterStep(RunStep::tagWritten, &file);
     }
     if (file.renames) {
       newPath.replace(folder.size(), std::string::npos, file.newName);
       perform(file.oldName, "while renaming it to " + file.newName,
               [&] { rename(oldPath, newPath); });
+      ++counts.renamed;
       observer.afterStep(RunStep::renamed, &file);
     }
     ++done;
@@ -165,6 +170,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   if (playlist) {
     perform(plan.playlistName, "while writing the playlist",
             [&] { writePlaylist(*playlist, plan, done); });
+    counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
   }
   observer.afterRun(!stopped);

@@ -207,6 +207,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       nfo.writeText(head.nfoText);
       nfo.close();
     }
+    project.lastRun.nfoWritten = true;
   }
   if (!head.playlist.name.empty()) {
     std::string lines;
@@ -219,6 +220,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     playlist.writeText(lines);
     playlist.close();
     recorder.notePlaylist(lines);
+    project.lastRun.playlistWritten = true;
   }
   recorder.complete();
   project.setStatus("All Done.");
@@ -385,6 +387,30 @@ void undoRelease(ReleaseProject& project) {
   }
   RemoveFileQuietly(loaded.place.recordPath);
   project.setStatus("Undone.");
+}
+
+std::optional<InterruptedRun> interruptedRun(const ReleaseProject& project) {
+  const LoadedRecord loaded = loadRecord(project);
+  if (!loaded.usable() || loaded.finished) return std::nullopt;
+  const std::vector<record::RecordedFile>& files = loaded.decoded.head.files;
+  const History history = historyOf(loaded.decoded);
+  const std::string folder = loaded.decoded.head.folder + "/";
+  const auto changes = [](const record::RecordedFile& file) {
+    return file.present && (file.renames || file.writesTag);
+  };
+  InterruptedRun run;
+  for (const record::RecordedFile& file : files) run.total += changes(file) ? 1 : 0;
+  // The run goes file by file, so the last file that shows its work tells how far it got.
+  int after = run.total;
+  for (size_t i = files.size(); i-- > 0 && run.done == 0;) {
+    if (!changes(files[i])) continue;
+    const FileHistory& seen = history.files[i];
+    const bool worked = seen.id3v1 || seen.id3v2 || seen.added ||
+                        (files[i].renames && !exists(folder + files[i].oldName));
+    if (worked) run.done = after;
+    --after;
+  }
+  return run;
 }
 
 }  // namespace quaverly

@@ -3,6 +3,8 @@
 // a run cut short can be finished and any run can be undone. One record per source
 // folder lives in releases/ beside the settings file.
 
+#include <optional>
+
 namespace quaverly {
 
 struct ReleaseProject;
@@ -23,5 +25,14 @@ void undoRelease(ReleaseProject& project);
 // recorded names and values). True when the question was asked, whatever the answer:
 // Make Release then does nothing more. Throws IoError.
 bool offerToFinishRelease(ReleaseProject& project);
+
+// How far the newest run over project.sourceFolder got when it did not reach its end:
+// `done` of the `total` files it was to change (a file counts as done when it, or a
+// file after it, shows the run's work). Nothing when that run finished or none is on
+// record.
+struct InterruptedRun {
+  int done = 0, total = 0;
+};
+std::optional<InterruptedRun> interruptedRun(const ReleaseProject& project);
 
 }  // namespace quaverly

@@ -86,7 +86,7 @@ std::vector<FolderEntry> FolderScan::entries() const {
       }
       default: kind = EntryKind::other;
     }
-    found.push_back({name, kind});
+    found.push_back({name, kind, entry->d_ino});
   }
   ::closedir(dir);
   return found;
