@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/TextUtil.h"
+#include "naming/FileNaming.h"
 #include "platform/FolderNames.h"
 #include "project/ReleaseProject.h"
 
@@ -72,10 +73,11 @@ std::optional<std::vector<platform::FolderEntry>> listFolder(const ReleaseProjec
 }
 
 // One row per entry, numbered in folder order with the default artist and title, or
-// with the cells `kept` gives for the file.
+// with the cells `kept` gives for the file. Prepare leaves each row's remix as it is;
+// a listing that knows the files gives a file it did not know none (`newRemix`).
 template <class Kept>
 void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>& entries,
-              Kept&& kept) {
+              Kept&& kept, const std::string* newRemix = nullptr) {
   TrackTable& tracks = project.tracks;
   const int found = static_cast<int>(entries.size());
   // Sized once for the whole listing: the rows shown end at count + 1 either way.
@@ -93,6 +95,7 @@ void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>&
     tracks.cell(1, i) = trackNumber(i);
     tracks.cell(2, i) = project.defaultArtist;
     tracks.cell(3, i) = project.defaultTitle;
+    if (newRemix) tracks.cell(4, i) = *newRemix;
   }
   tracks.setCount(found);
 }
@@ -107,28 +110,38 @@ void prepare(ReleaseProject& project) {
 }
 
 RowsByFile rowsByFile(const ReleaseProject& project) {
-  RowsByFile rows;
+  RowsByFile known;
   const auto entries = listFolder(project);
-  if (!entries) return rows;
+  if (!entries) return known;
   std::unordered_map<std::string_view, uint64_t> numberOf;
   numberOf.reserve(entries->size());
   for (const platform::FolderEntry& entry : *entries) numberOf.emplace(entry.name, entry.fileNumber);
   const TrackTable& tracks = project.tracks;
-  rows.reserve(static_cast<size_t>(tracks.count()));
+  known.rows.reserve(static_cast<size_t>(tracks.count()));
   for (int r = 1; r <= tracks.count(); ++r) {
     const auto found = numberOf.find(tracks.rowAt(r).oldName);
-    if (found != numberOf.end()) rows.emplace(found->second, tracks.rowAt(r));
+    if (found == numberOf.end()) continue;
+    const size_t index = known.rows.size();
+    known.rows.push_back(tracks.rowAt(r));
+    known.byNumber.emplace(found->second, index);
+    known.byNewName.emplace(newName(project.naming, tracks.rowAt(r)), index);
   }
-  return rows;
+  return known;
 }
 
 void relist(ReleaseProject& project, const RowsByFile& before) {
   const auto entries = listFolder(project);
   if (!entries) return;
-  fillRows(project, *entries, [&before](const platform::FolderEntry& entry) -> const TrackRow* {
-    const auto found = before.find(entry.fileNumber);
-    return found == before.end() ? nullptr : &found->second;
-  });
+  const std::string noRemix;
+  fillRows(
+      project, *entries,
+      [&before](const platform::FolderEntry& entry) -> const TrackRow* {
+        if (const auto found = before.byNumber.find(entry.fileNumber); found != before.byNumber.end())
+          return &before.rows[found->second];
+        const auto named = before.byNewName.find(entry.name);
+        return named == before.byNewName.end() ? nullptr : &before.rows[named->second];
+      },
+      &noRemix);
 }
 
 void prepareIfEmpty(ReleaseProject& project) {
