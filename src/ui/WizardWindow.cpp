@@ -39,6 +39,7 @@
 #include "ui/TemplateList.h"
 #include "ui/TrackGrid.h"
 #include "ui/WindowPalette.h"
+#include "ui/WizardStyle.h"
 
 namespace quaverly {
 
@@ -98,6 +99,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   loadSettings();
   pageThree_->showRecord();
   watchWhatTheNfoIsMadeOf();
+  keepWizardStyle(this);
   pageOne_->folderBox()->setFocus();
 }
 
