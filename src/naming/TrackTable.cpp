@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/FolderNames.h"
+#include "platform/FolderScan.h"
 #include "project/ReleaseProject.h"
 
 namespace quaverly {
@@ -72,6 +73,15 @@ std::optional<std::vector<platform::FolderEntry>> listFolder(const ReleaseProjec
   return platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
 }
 
+// Over a long table the window is let handle its events now and then, told that no
+// file is done yet (before a run) or all of them (after it).
+void keepAlive(const ReleaseProject& project, int row, bool afterRun) {
+  constexpr int kRowsBetweenEvents = 4096;
+  if (row % kRowsBetweenEvents != 0 || !project.onProgress) return;
+  const int total = project.tracks.count();
+  (void)project.onProgress(afterRun ? total : 0, total);
+}
+
 // One row per entry, numbered in folder order with the default artist and title, or
 // with the cells `kept` gives for the file. Prepare leaves each row's remix as it is;
 // a listing that knows the files gives a file it did not know none (`newRemix`).
@@ -83,6 +93,7 @@ void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>&
   // Sized once for the whole listing: the rows shown end at count + 1 either way.
   if (found > 0) tracks.setRowCount(found + 1);
   for (int i = 1; i <= found; ++i) {
+    if (newRemix) keepAlive(project, i, true);
     const platform::FolderEntry& entry = entries[static_cast<size_t>(i - 1)];
     tracks.cell(0, i) = entry.name;
     if (const TrackRow* row = kept(entry)) {
@@ -111,14 +122,21 @@ void prepare(ReleaseProject& project) {
 
 RowsByFile rowsByFile(const ReleaseProject& project) {
   RowsByFile known;
-  const auto entries = listFolder(project);
-  if (!entries) return known;
+  // Only the numbers are wanted here, in no order: a plain pass over the folder.
+  const platform::FolderScan folder(AddTrailingBackslash(project.sourceFolder));
+  if (!folder.exists()) return known;
+  const std::vector<platform::FolderEntry> entries = folder.entries();
   std::unordered_map<std::string_view, uint64_t> numberOf;
-  numberOf.reserve(entries->size());
-  for (const platform::FolderEntry& entry : *entries) numberOf.emplace(entry.name, entry.fileNumber);
+  numberOf.reserve(entries.size());
+  for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.fileNumber);
+  keepAlive(project, 0, false);
   const TrackTable& tracks = project.tracks;
-  known.rows.reserve(static_cast<size_t>(tracks.count()));
-  for (int r = 1; r <= tracks.count(); ++r) {
+  const int count = tracks.count();
+  known.rows.reserve(static_cast<size_t>(count));
+  known.byNumber.reserve(static_cast<size_t>(count));
+  known.byNewName.reserve(static_cast<size_t>(count));
+  for (int r = 1; r <= count; ++r) {
+    keepAlive(project, r, false);
     const auto found = numberOf.find(tracks.rowAt(r).oldName);
     if (found == numberOf.end()) continue;
     const size_t index = known.rows.size();
@@ -132,6 +150,7 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
 void relist(ReleaseProject& project, const RowsByFile& before) {
   const auto entries = listFolder(project);
   if (!entries) return;
+  keepAlive(project, 0, true);
   const std::string noRemix;
   fillRows(
       project, *entries,

@@ -38,6 +38,7 @@ struct ReleaseProject {
   // While it plans, before it asks anything, it is called with done 0: false then
   // stops before anything is asked or changed. It is also called with done 0 while
   // the record is written, before the first file; a false then stops after that file.
+  // Listing the folder again after a run calls it with done == total, its answer unused.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
 };

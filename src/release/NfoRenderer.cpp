@@ -43,9 +43,16 @@ void appendLine(std::string& nfo, std::string_view line) {
   nfo += kTextLineEnd;
 }
 
-void appendTrackLines(const std::string& line, const TrackTable& tracks, int width,
+// Over a long table the window is let handle its events now and then, as while the
+// run was planned.
+constexpr int kRowsBetweenEvents = 4096;
+
+void appendTrackLines(const std::string& line, const ReleaseProject& project, int width,
                       std::string& nfo) {
+  const TrackTable& tracks = project.tracks;
   for (int r = 1; r <= tracks.count(); ++r) {
+    if (r % kRowsBetweenEvents == 0 && project.onProgress)
+      (void)project.onProgress(0, tracks.count());
     const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
     ReplaceAll(number, "0", "o");
@@ -116,7 +123,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
     for (const HeaderValue& value : header) ReplaceAll(line, value.placeholder, value.value);
 
     if (line.find("%TRACK%") != std::string::npos) {
-      appendTrackLines(line, project.tracks, settings.trackname, nfo);
+      appendTrackLines(line, project, settings.trackname, nfo);
     } else if (line.find("%RELNOTES%") != std::string::npos) {
       appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo);
     } else {

@@ -389,16 +389,18 @@ void undoRelease(ReleaseProject& project) {
   project.setStatus("Undone.");
 }
 
-std::optional<InterruptedRun> interruptedRun(const ReleaseProject& project) {
+std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   const LoadedRecord loaded = loadRecord(project);
-  if (!loaded.usable() || loaded.finished) return std::nullopt;
+  if (!loaded.usable()) return std::nullopt;
+  RunOnRecord run;
+  if (loaded.finished) return run;
+  run.interrupted = true;
   const std::vector<record::RecordedFile>& files = loaded.decoded.head.files;
   const History history = historyOf(loaded.decoded);
   const std::string folder = loaded.decoded.head.folder + "/";
   const auto changes = [](const record::RecordedFile& file) {
     return file.present && (file.renames || file.writesTag);
   };
-  InterruptedRun run;
   for (const record::RecordedFile& file : files) run.total += changes(file) ? 1 : 0;
   // The run goes file by file, so the last file that shows its work tells how far it got.
   int after = run.total;

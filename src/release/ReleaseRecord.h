@@ -26,13 +26,14 @@ void undoRelease(ReleaseProject& project);
 // Make Release then does nothing more. Throws IoError.
 bool offerToFinishRelease(ReleaseProject& project);
 
-// How far the newest run over project.sourceFolder got when it did not reach its end:
-// `done` of the `total` files it was to change (a file counts as done when it, or a
-// file after it, shows the run's work). Nothing when that run finished or none is on
-// record.
-struct InterruptedRun {
+// The newest run over project.sourceFolder as its record tells at one reading, or
+// nothing when no usable record is there (canUndoRelease false). For a run that did not
+// reach its end, how far it got: `done` of the `total` files it was to change (a file
+// counts as done when it, or a file after it, shows the run's work).
+struct RunOnRecord {
+  bool interrupted = false;
   int done = 0, total = 0;
 };
-std::optional<InterruptedRun> interruptedRun(const ReleaseProject& project);
+std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project);
 
 }  // namespace quaverly

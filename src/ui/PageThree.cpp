@@ -260,15 +260,21 @@ void PageThree::showEvent(QShowEvent* event) {
 
 void PageThree::showRecord() {
   if (running_) return;  // the run's lock holds every control until it ends
-  bool available = false;
-  std::optional<InterruptedRun> interrupted;
-  guarded([&] {
-    available = canUndoRelease(project_);
-    if (available) interrupted = interruptedRun(project_);
-  });
-  undo_->setEnabled(available);
+  showRecord(readRecord());
+}
+
+std::optional<RunOnRecord> PageThree::readRecord() {
+  std::optional<RunOnRecord> run;
+  guarded([&] { run = runOnRecord(project_); });
+  return run;
+}
+
+void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
+  undo_->setEnabled(run.has_value());
   if (!bar_) return;
   const std::string& folder = project_.sourceFolder;
+  const std::optional<RunOnRecord> interrupted =
+      run && run->interrupted ? run : std::nullopt;
   QString text;
   if (interrupted) {
     barFolder_ = folder;
@@ -325,14 +331,20 @@ void PageThree::runFolderAction(FolderAction action) {
   inMakeRelease_ = runs;
   if (runs) project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
   guarded([&] { runOverFolder(project_, action); });
+  // The record (also of a run that stopped or failed half way) is read, and the grid
+  // shows the folder as listed again, while the run's lock still holds: a long record
+  // is read with the window answering, its bar full. The preview then looks at the
+  // folder afresh at the next turn of the event loop.
+  project_.onProgress = nullptr;
+  if (running_) project_.onProgress = [this](int, int total) { return showProgress(total, total); };
+  const std::optional<RunOnRecord> record = readRecord();
   const bool ran = runBegan_;
-  endRun();
-  // The table now lists the folder as it is: the preview looks at it afresh.
   grid_.showTracks();
+  endRun();
   clearPreview();
-  showRecord();  // also after a run that stopped or failed half way
+  showRecord(record);
   if (ran) showRunCounts();
-  planner_->start();
+  QTimer::singleShot(0, planner_, [this] { guarded([&] { planner_->start(); }); });
 }
 
 void PageThree::showRunCounts() {
@@ -362,6 +374,9 @@ void PageThree::showRunning() {
 
 bool PageThree::showProgress(int done, int total) {
   if (!running_) {
+    // Listing the folder again after a run that never began (No at the question) has
+    // nothing to show.
+    if (done > 0) return true;
     // Planning calls with nothing done yet; only a long one shows the window busy, so
     // that an ordinary folder goes straight to the question.
     if (done == 0 && !sincePlanning_.isValid()) sincePlanning_.start();

@@ -3,9 +3,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "release/ReleaseRecord.h"
 #include "ui/Background.h"
 
 class QCheckBox;
@@ -71,6 +73,9 @@ private:
   void endRun();
   // The line under the list says what the run just did, until the preview is asked for.
   void showRunCounts();
+  // What the folder's record says: a run on record, and whether it is interrupted.
+  std::optional<RunOnRecord> readRecord();
+  void showRecord(const std::optional<RunOnRecord>& run);
 
   ReleaseProject& project_;
   TrackGrid& grid_;
