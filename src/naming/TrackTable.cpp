@@ -128,7 +128,7 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
   const std::vector<platform::FolderEntry> entries = folder.entries();
   std::unordered_map<std::string_view, uint64_t> numberOf;
   numberOf.reserve(entries.size());
-  for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.fileNumber);
+  for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.inode);
   keepAlive(project, 0, false);
   const TrackTable& tracks = project.tracks;
   const int count = tracks.count();
@@ -155,7 +155,7 @@ void relist(ReleaseProject& project, const RowsByFile& before) {
   fillRows(
       project, *entries,
       [&before](const platform::FolderEntry& entry) -> const TrackRow* {
-        if (const auto found = before.byNumber.find(entry.fileNumber); found != before.byNumber.end())
+        if (const auto found = before.byNumber.find(entry.inode); found != before.byNumber.end())
           return &before.rows[found->second];
         const auto named = before.byNewName.find(entry.name);
         return named == before.byNewName.end() ? nullptr : &before.rows[named->second];

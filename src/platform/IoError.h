@@ -4,6 +4,10 @@
 
 namespace quaverly {
 
+// The program's own error codes, with the numbers Windows gives them.
+inline constexpr int kErrorInvalidData = 13, kErrorHandleEof = 38, kErrorSharingViolation = 32,
+                     kErrorInvalidParameter = 87, kErrorInvalidName = 123;
+
 // A failed file operation, carrying the system's error code. It is thrown where the
 // failure happens and caught once, by the window's guard around each event.
 class IoError : public std::runtime_error {

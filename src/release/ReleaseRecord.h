@@ -28,8 +28,8 @@ bool offerToFinishRelease(ReleaseProject& project);
 
 // The newest run over project.sourceFolder as its record tells at one reading, or
 // nothing when no usable record is there (canUndoRelease false). For a run that did not
-// reach its end, how far it got: `done` of the `total` files it was to change (a file
-// counts as done when it, or a file after it, shows the run's work).
+// reach its end, how far it got: `done` of the `total` files it was to change (those
+// no longer under their old names, or whose change of tags is on record).
 struct RunOnRecord {
   bool interrupted = false;
   int done = 0, total = 0;

@@ -60,6 +60,7 @@ private:
   void showPage(int page);
   void showAbout();
   void askToClose();
+  void showNfoDetails();
   void showNfoPreview();
   // Moves a window of its own beside this one.
   void placeBeside(QWidget* other) const;
