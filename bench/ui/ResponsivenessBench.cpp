@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -153,8 +154,35 @@ void windowRun(benchmark::State& state, Window* window, const Folder* folder) {
 
 }  // namespace
 
+// One window alone, in a process of its own: its peak memory once it has listed the
+// folder, and through one Make Release with the NFO on.
+void measureWindowPeak(int argc, char** argv) {
+  QApplication app(argc, argv);
+  quaverly::platform::SetMessageBoxHandler([](auto&&...) { return quaverly::platform::IDYES; });
+  Folder folder;
+  Window window(folder, true);
+  const double listed = peakMib();
+  window.button("btnMakeRelease")->click();
+  QCoreApplication::processEvents();
+  const bool done = window.window->findChild<QLabel*>("ls")->text() == "All Done.";
+  std::printf("Peak memory of one window over %d rows (NFO on): %.0f MiB listed, %.0f MiB "
+              "through Make Release%s (at most 250 MiB)\n",
+              kRows, listed, peakMib(), done ? "" : ", which did not finish");
+  window.window.reset();
+  folder.reset();
+  quaverly::platform::SetMessageBoxHandler(nullptr);
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Forked before any thread exists, so that the child starts as a fresh program would.
+  if (const pid_t child = ::fork(); child == 0) {
+    measureWindowPeak(argc, argv);
+    std::fflush(stdout);
+    ::_exit(0);
+  } else if (child > 0) {
+    ::waitpid(child, nullptr, 0);
+  }
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
