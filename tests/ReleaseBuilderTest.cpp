@@ -11,6 +11,7 @@
 
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
+#include "release/RunCounts.h"
 #include "platform/Platform.h"
 #include "release/SfvFile.h"
 #include "release/SfvFormat.h"
@@ -118,6 +119,7 @@ TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
             (std::vector<std::string>{"Writing NFO. Line 1", "Writing NFO. Line 2",
                                       "Creating " + first, "Creating " + second, "All Done."}));
   EXPECT_EQ(project.tracks.cell(0, 1), "b.mp3");  // the table keeps the names from before
+  EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 2 tags written, NFO and playlist written");
 }
 
 // The SFV file comes last, over the tracks' new names and new tag bytes, in table
@@ -200,6 +202,7 @@ TEST_F(ReleaseBuilderTest, AFileWithoutATagIsRenamedAndARowWithoutAFileLeftOut) 
   EXPECT_EQ(music.read("!.m3u"),
             "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
   EXPECT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 1 tag written, playlist written");
 }
 
 // The rename never replaces a file: the second row keeps its old name, both whole, and

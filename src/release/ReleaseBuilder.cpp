@@ -77,6 +77,7 @@ struct PreparedStep {
   std::string block;                     // the ID3v1 block, in place at blockAt
   int64_t blockAt = 0;
   std::optional<platform::Replacement> copy;
+  id3v2::WriteOrder order = id3v2::WriteOrder::forward;  // of newHead
   TagChange change;
   bool recorded = false;  // the change needs its entry
 };
@@ -198,9 +199,14 @@ private:
       change.oldHeadFingerprint = contentFingerprint(oldHead, {});
       change.newHeadFingerprint = contentFingerprint(prepared.newHead, {});
     }
-    // A file with other names gets a copy, so that they keep their bytes.
+    // A file with other names gets a copy, so that they keep their bytes; so does a tag
+    // that cannot be written in place in an order that a kill leaves undoable.
+    if (file.coversHead() && prepared.newHead.size() == oldHead.size())
+      prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
+    change.writeOrder = static_cast<uint8_t>(prepared.order);
     const bool throughCopy = file.hardLinked || opened->identity().links > 1 ||
-                             prepared.newHead.size() != oldHead.size();
+                             prepared.newHead.size() != oldHead.size() ||
+                             prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
       prepared.copy.emplace(opened->prepareReplacement(
           plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, prepared.newHead,
@@ -237,6 +243,7 @@ private:
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
       inodeNow_[index] = prepared.change.newInode;
+      ++project_.lastRun.tagsWritten;
       observer_.afterStep(RunStep::tagWritten, &file);
     }
     if (!file.renames) return;
@@ -250,6 +257,7 @@ private:
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
     name = to;
+    if (step.stage != Stage::toTemporary) ++project_.lastRun.renamed;  // a cycle counts once
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
 
@@ -260,7 +268,7 @@ private:
       return;
     }
     platform::File& opened = *prepared.file;
-    if (!prepared.newHead.empty()) opened.writeAllAt(0, prepared.newHead.data(), prepared.newHead.size());
+    if (!prepared.newHead.empty()) id3v2::writeInPlace(opened, prepared.newHead, prepared.order);
     if (prepared.block.empty()) return;
     try {
       opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
@@ -319,6 +327,8 @@ std::string id3v1BlockOf(const PlannedFile& file) {
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;
+  RunCounts& counts = project.lastRun;
+  counts = {};
   // The text files' temporary files are made first, so that a folder that cannot be
   // written stops the run before it has changed anything.
   std::optional<TextFileWriter> playlist, nfo;
@@ -339,6 +349,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
       nfo->writeText(plan.nfoText);
       nfo->close();
     });
+    counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 
@@ -351,6 +362,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   if (playlist && run) {
     perform(plan.playlistName, "while writing the playlist",
             [&] { writePlaylist(*playlist, plan, *run); });
+    counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
   }
   // Last, over the bytes and names that the tracks have now; a run stopped half way
