@@ -424,7 +424,12 @@ bool PageThree::showProgress(int done, int total) {
     if (done == 0 && sincePlanning_.elapsed() < planningShownAfter) return true;
     showRunning();
   }
-  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total) {
+  // The first file after a long plan also paints where the question stood, and lets
+  // Stop be pressed from the start.
+  const bool first = done > 0 && !runShownFirstFile_;
+  if (first) runShownFirstFile_ = true;
+  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total ||
+      first) {
     progress_->setMaximum(total);
     progress_->setValue(done);
     QCoreApplication::processEvents();
@@ -440,7 +445,7 @@ void PageThree::endRun() {
   stop_->hide();
   ready_->show();
   if (running_) makeRelease_->setFocus();
-  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = false;
+  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = runShownFirstFile_ = false;
   sincePlanning_.invalidate();
 }
 

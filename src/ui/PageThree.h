@@ -97,6 +97,7 @@ private:
   std::string barFolder_;  // the folder the bar was shown for
   bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;
   bool runCountsShown_ = false;
+  bool runShownFirstFile_ = false;  // the run has shown its first file done
   std::unique_ptr<RunLock> lock_;
 };
 
