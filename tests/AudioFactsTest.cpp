@@ -70,6 +70,17 @@ TEST(AudioFacts, ConstantBitrateFromTheFrames) {
   }
 }
 
+// An APE tag that ends the file is no audio: its bytes do not count to the play time.
+TEST(AudioFacts, AnApeTagAtTheEndIsNotPlayed) {
+  std::string ape(4000, 'a');
+  std::string footer = "APETAGEX";
+  footer.resize(32, '\0');
+  const uint32_t size = 4000 + 32;  // items and footer, no header
+  for (int i = 0; i < 4; ++i) footer[12 + static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
+  const AudioFacts facts = factsOf(test::frames(k128, 250) + ape + footer);
+  EXPECT_EQ(facts.durationMs, framesTime(k128, 250));
+}
+
 TEST(AudioFacts, VbrHeadersGiveTheFrameCountAndTheLameTagTheEncoder) {
   uint32_t bytes = 0;
   const std::string audio = variableFrames(600, bytes);
