@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
+#include "platform/FolderLock.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
@@ -15,12 +16,10 @@ namespace {
 constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 
 void finishRelease(ReleaseProject& project) {
-  {
-    // One run at a time, as Make Release and Undo hold it; taking the lock also clears
-    // the temporary files that the interrupted run left.
-    const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
-    if (offerToFinishRelease(project)) return;
-  }
+  // As for Make Release and Undo: one window at a time on the folder, and the temporary
+  // files that the cut-short run left there are taken away first.
+  const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
+  if (offerToFinishRelease(project)) return;
   const std::string& folder = project.sourceFolder;
   throw IoError(kFileNotFound,
                 DirectoryExists(RemoveTrailingBackslash(folder))
