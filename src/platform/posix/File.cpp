@@ -276,8 +276,9 @@ void RemoveFile(const std::string& path) {
 
 std::string MoveAside(const std::string& path, const std::string& suffix) {
   for (int number = 1;; ++number) {
-    std::string aside = path + suffix;
-    if (number > 1) aside += "-" + std::to_string(number);
+    std::string aside = path;
+    aside.append(suffix);
+    if (number > 1) aside.append(1, '-').append(std::to_string(number));
     if (MoveFileA(path, aside)) return aside;
     if (errno != EEXIST) throwErrno();
   }
