@@ -259,6 +259,7 @@ private:
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
       inodeNow_[index] = prepared.change.newInode;
+      ++project_.lastRun.tagsWritten;
       observer_.afterStep(RunStep::tagWritten, &file);
     }
     if (!file.renames) return;
@@ -274,6 +275,7 @@ private:
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
     name = to;
+    if (step.stage != Stage::toTemporary) ++project_.lastRun.renamed;  // a cycle counts once
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
 
@@ -341,6 +343,8 @@ std::string id3v1BlockOf(const PlannedFile& file) {
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;
+  RunCounts& counts = project.lastRun;
+  counts = {};
   // The text files' temporary files are made first, so that a folder that cannot be
   // written stops the run before it has changed anything.
   std::optional<TextFileWriter> playlist, nfo;
@@ -361,6 +365,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
       nfo->writeText(plan.nfoText);
       nfo->close();
     });
+    counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 
@@ -373,6 +378,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   if (playlist && run) {
     perform(plan.playlistName, "while writing the playlist",
             [&] { writePlaylist(*playlist, plan, *run); });
+    counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
   }
   observer.afterRun(finished);

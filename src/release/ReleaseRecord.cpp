@@ -176,12 +176,17 @@ void writeText(const std::string& path, const std::string& bytes) {
 // its modification time. Throws IoError.
 void restoreTags(const platform::FolderScan& access, const std::string& folder,
                  const PlannedFile& file, const FoundFile& found) {
-  if (found.state != State::written && found.state != State::changed) return;
+  // An undo killed between putting the bytes back and the time leaves a file as
+  // planned but for its time: only the time is put back then.
+  const bool onlyTime = found.state == State::planned && file.writesTag &&
+                        found.identity.modified != file.modified;
+  if (found.state != State::written && found.state != State::changed && !onlyTime) return;
   std::optional<platform::File> opened;
   if (const int failure = access.open(found.name, true, opened))
     throw IoError(failure, found.name + ": " + IoError::fromErrno(failure).what());
   if (!opened->identity().unchangedSince(found.identity))
     throw IoError(kErrorInvalidData, found.name + " changed while it was being put back");
+  if (onlyTime) return opened->setModified(file.modified);
   const std::string path = folder + found.name;
   const auto size = static_cast<int64_t>(found.identity.size);
   if (file.addsTags) {
@@ -294,6 +299,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       problems.push_back(head.nfo.name + ": changed since the release; it is kept.");
     else if (!present || now != head.nfoText)
       writeText(path, head.nfoText);
+    project.lastRun.nfoWritten = problems.empty();
   }
   if (!head.playlist.name.empty()) {
     // Every file under the name it has now that the run is over.
@@ -314,6 +320,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     } else {
       writeText(path, lines);
       recorder.notePlaylist(lines);
+      project.lastRun.playlistWritten = true;
     }
   }
   if (!problems.empty()) {
@@ -468,6 +475,32 @@ void undoRelease(ReleaseProject& project) {
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   undoRecordedRun(project, loaded);
+}
+
+std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
+  const LoadedRecord loaded = loadRecord(project);
+  if (!loaded.usable()) return std::nullopt;
+  RunOnRecord run;
+  if (loaded.finished) return run;
+  run.interrupted = true;
+  const std::vector<PlannedFile>& files = loaded.decoded.head.files;
+  for (const PlannedFile& file : files) run.total += file.present && (file.renames || file.writesTag);
+  // A file is done when its old name holds it no more, or its change of tags is on
+  // record (renames are noted in memory, so a kill can leave them off the record).
+  std::vector<bool> worked(files.size());
+  for (const record::Entry& entry : loaded.decoded.entries)
+    if (entry.kind == record::EntryKind::tagged && entry.file >= 0 &&
+        static_cast<size_t>(entry.file) < files.size())
+      worked[static_cast<size_t>(entry.file)] = true;
+  const platform::FolderScan folder(loaded.decoded.head.folder + "/");
+  for (size_t i = 0; i < files.size(); ++i) {
+    platform::FileIdentity identity;
+    if (files[i].present && files[i].renames &&
+        (folder.identityOf(files[i].oldName, identity) != 0 || identity.inode != files[i].inode))
+      worked[i] = true;
+  }
+  run.done = static_cast<int>(std::count(worked.begin(), worked.end(), true));
+  return run;
 }
 
 }  // namespace quaverly

@@ -276,9 +276,10 @@ void RemoveFile(const std::string& path) {
 
 std::string MoveAside(const std::string& path, const std::string& suffix) {
   for (int number = 1;; ++number) {
-    std::string aside = path;
-    aside.append(suffix);
-    if (number > 1) aside.append(1, '-').append(std::to_string(number));
+    std::string aside = path + suffix;
+    // Appended piece by piece: GCC 12 at -O3 takes "-" + to_string(...) for an
+    // overlapping copy (-Wrestrict) and stops the optimised build.
+    if (number > 1) aside.append("-").append(std::to_string(number));
     if (MoveFileA(path, aside)) return aside;
     if (errno != EEXIST) throwErrno();
   }
