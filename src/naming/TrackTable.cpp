@@ -148,6 +148,7 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
 }
 
 void relist(ReleaseProject& project, const RowsByFile& before) {
+  keepAlive(project, 0, true);  // the end of the run, then the listing
   const auto entries = listFolder(project);
   if (!entries) return;
   keepAlive(project, 0, true);
