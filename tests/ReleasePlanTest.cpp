@@ -255,6 +255,13 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
          nfo(t, std::string("[config]\r\noutput=song01.mp3\0.nfo\r\n%NFOSTART%\r\n", 46));
        },
        {"0 templateInvalid blocks"}},
+      {"a template that is a FIFO, never waited on",
+       [&](ReleasePlanTest& t) {
+         t.project.writeNfo = true;
+         t.project.templateName = "fifo.qvt";
+         ASSERT_EQ(::mkfifo(t.program.native("fifo.qvt").c_str(), 0644), 0);
+       },
+       {"0 templateInvalid blocks"}},
       {"a playlist name with a control byte",
        [&](ReleasePlanTest& t) { playlist(t, "list\x1B.m3u"); },
        {"0 nameInvalid blocks"}},

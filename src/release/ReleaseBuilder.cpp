@@ -76,6 +76,7 @@ struct PreparedStep {
   std::string block;                     // the ID3v1 block, in place at blockAt
   int64_t blockAt = 0;
   std::optional<platform::Replacement> copy;
+  id3v2::WriteOrder order = id3v2::WriteOrder::forward;  // of newHead
   TagChange change;
   bool recorded = false;  // the change needs its entry
 };
@@ -197,9 +198,14 @@ private:
       change.oldHeadFingerprint = contentFingerprint(oldHead, {});
       change.newHeadFingerprint = contentFingerprint(prepared.newHead, {});
     }
-    // A file with other names gets a copy, so that they keep their bytes.
+    // A file with other names gets a copy, so that they keep their bytes; so does a tag
+    // that cannot be written in place in an order that a kill leaves undoable.
+    if (file.coversHead() && prepared.newHead.size() == oldHead.size())
+      prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
+    change.writeOrder = static_cast<uint8_t>(prepared.order);
     const bool throughCopy = file.hardLinked || opened->identity().links > 1 ||
-                             prepared.newHead.size() != oldHead.size();
+                             prepared.newHead.size() != oldHead.size() ||
+                             prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
       prepared.copy.emplace(opened->prepareReplacement(
           plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, prepared.newHead,
@@ -261,7 +267,7 @@ private:
       return;
     }
     platform::File& opened = *prepared.file;
-    if (!prepared.newHead.empty()) opened.writeAllAt(0, prepared.newHead.data(), prepared.newHead.size());
+    if (!prepared.newHead.empty()) id3v2::writeInPlace(opened, prepared.newHead, prepared.order);
     if (prepared.block.empty()) return;
     try {
       opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
