@@ -1,11 +1,14 @@
 #include "release/FolderActions.h"
 
+#include <optional>
+
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
 #include "release/ReleaseRecord.h"
+#include "release/RunRecorder.h"
 
 namespace quaverly {
 
@@ -14,6 +17,8 @@ namespace {
 constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 
 void finishRelease(ReleaseProject& project) {
+  // As Make Release does: one window at a time, and what a killed run left goes first.
+  const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   if (offerToFinishRelease(project)) return;
   const std::string& folder = project.sourceFolder;
   throw IoError(kFileNotFound,
