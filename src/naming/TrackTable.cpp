@@ -129,7 +129,6 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
   std::unordered_map<std::string_view, uint64_t> numberOf;
   numberOf.reserve(entries.size());
   for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.inode);
-  keepAlive(project, 0, false);
   const TrackTable& tracks = project.tracks;
   const int count = tracks.count();
   known.rows.reserve(static_cast<size_t>(count));
