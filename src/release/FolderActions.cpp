@@ -4,6 +4,7 @@
 
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
+#include "platform/FolderLock.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/ReleaseBuilder.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 
 void finishRelease(ReleaseProject& project) {
-  // As Make Release does: one window at a time, and what a killed run left goes first.
+  // As for Make Release and Undo: one window at a time on the folder, and the temporary
+  // files that the cut-short run left there are taken away first.
   const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   if (offerToFinishRelease(project)) return;
   const std::string& folder = project.sourceFolder;

@@ -176,12 +176,17 @@ void writeText(const std::string& path, const std::string& bytes) {
 // its modification time. Throws IoError.
 void restoreTags(const platform::FolderScan& access, const std::string& folder,
                  const PlannedFile& file, const FoundFile& found) {
-  if (found.state != State::written && found.state != State::changed) return;
+  // An undo killed between putting the bytes back and the time leaves a file as
+  // planned but for its time: only the time is put back then.
+  const bool onlyTime = found.state == State::planned && file.writesTag &&
+                        found.identity.modified != file.modified;
+  if (found.state != State::written && found.state != State::changed && !onlyTime) return;
   std::optional<platform::File> opened;
   if (const int failure = access.open(found.name, true, opened))
     throw IoError(failure, found.name + ": " + IoError::fromErrno(failure).what());
   if (!opened->identity().unchangedSince(found.identity))
     throw IoError(kErrorInvalidData, found.name + " changed while it was being put back");
+  if (onlyTime) return opened->setModified(file.modified);
   const std::string path = folder + found.name;
   const auto size = static_cast<int64_t>(found.identity.size);
   if (file.addsTags) {
