@@ -98,8 +98,10 @@ void File::setModified(int64_t nanoseconds) {
 }
 
 size_t OpenFilesAvailable() {
-  // Descriptors kept for the window, the record and the copies of one group.
-  constexpr rlim_t kHeldBack = 256;
+  // Descriptors kept for the window, the record and the text files, and for one group
+  // of the run: up to 256 files opened again once the kept ones ran out, and as many
+  // copies.
+  constexpr rlim_t kHeldBack = 1024;
   static const rlim_t limit = [] {
     struct rlimit limits {};
     if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{0};
