@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quaverly::record {
@@ -16,6 +17,8 @@ namespace {
 constexpr size_t kFileStart = kMagic.size() + 4 + 8;
 constexpr size_t kChecksumSize = 8;
 constexpr size_t kEntryBodyMin = 1 + 4 + 1 + 5 * 8 + 4 + 4;
+// The fewest bytes a file of the head takes: row, flags, path, five numbers, 15 texts.
+constexpr size_t kFileMin = 4 + 1 + 1 + 5 * 8 + 15 * 4;
 
 class Writer {
 public:
@@ -57,6 +60,11 @@ public:
     std::string value(bytes_.substr(at_, length));
     at_ += length;
     return value;
+  }
+  void skipText() {
+    const uint32_t length = u32();
+    if (failed_ || length > bytes_.size() - at_) return fail();
+    at_ += length;
   }
 
 private:
@@ -143,6 +151,16 @@ PlannedFile readFile(Reader& in) {
   return file;
 }
 
+// Reads past what writeFile wrote, keeping nothing.
+void skipFile(Reader& in) {
+  (void)in.u32();
+  (void)in.u8();
+  (void)in.u8();
+  for (int number = 0; number < 5; ++number) (void)in.u64();
+  static const PlannedFile layout;
+  forEachText(layout, [&in](const std::string&) { in.skipText(); });
+}
+
 }  // namespace
 
 uint64_t checksum(std::string_view bytes) {
@@ -202,7 +220,7 @@ std::string encodeEntry(const Entry& entry) {
 }
 
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
-                              const std::function<void()>& nowAndThen) {
+                              const std::function<void()>& nowAndThen, HeadFiles files) {
   if (bytes.size() < kFileStart || bytes.substr(0, kMagic.size()) != kMagic) {
     problem = "it is not a release record";
     return std::nullopt;
@@ -234,10 +252,15 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   head.nfoText = in.text();
   const uint32_t count = in.u32();
   constexpr uint32_t kFilesBetweenCalls = 4096;
+  if (files == HeadFiles::read) head.files.reserve(std::min<size_t>(count, headLength / kFileMin));
   for (uint32_t i = 0; i < count && !in.failed(); ++i) {
-    head.files.push_back(readFile(in));
+    if (files == HeadFiles::read)
+      head.files.push_back(readFile(in));
+    else
+      skipFile(in);
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
+  decoded.fileCount = count;
   if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
@@ -272,7 +295,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
         fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
         entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
-        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
+        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= decoded.fileCount))) {
       decoded.damage = "an entry in it is damaged";
       break;
     }

@@ -38,6 +38,12 @@ constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 constexpr size_t kLinesListed = 10;
 constexpr const char* kCycleNamePrefix = ".quaverly-cycle-";
 
+bool finishedRun(const record::Decoded& decoded) {
+  return std::any_of(decoded.entries.begin(), decoded.entries.end(), [](const record::Entry& entry) {
+    return entry.kind == record::EntryKind::finished;
+  });
+}
+
 // The record of the folder as it is on disk: missing, unusable (problem set) or loaded.
 struct LoadedRecord {
   RecordPlace place;
@@ -49,7 +55,11 @@ struct LoadedRecord {
   bool usable() const { return exists && problem.empty(); }
 };
 
-LoadedRecord loadRecord(const ReleaseProject& project) {
+// What a reading of the record needs of the files of its head: a finished run is
+// known by its entries alone, so that the files are kept only where they are used.
+enum class Needs { files, filesIfInterrupted, entries };
+
+LoadedRecord loadRecord(const ReleaseProject& project, Needs needs) {
   LoadedRecord loaded;
   loaded.place = recordPlaceOf(project.sourceFolder);
   if (loaded.place.recordPath.empty()) return loaded;
@@ -61,7 +71,11 @@ LoadedRecord loadRecord(const ReleaseProject& project) {
   const auto keepAlive = [&project] {
     if (project.onProgress) (void)project.onProgress(0, project.tracks.count());
   };
-  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem, keepAlive);
+  using record::HeadFiles;
+  std::optional<record::Decoded> decoded = record::decode(
+      bytes, loaded.problem, keepAlive, needs == Needs::files ? HeadFiles::read : HeadFiles::counted);
+  if (decoded && needs == Needs::filesIfInterrupted && !finishedRun(*decoded))
+    decoded = record::decode(bytes, loaded.problem, keepAlive);
   if (!decoded) return loaded;
   const uint64_t device = platform::FolderScan(loaded.place.folder).identity().device;
   if (decoded->head.folder != loaded.place.folder || decoded->head.folderDevice != device) {
@@ -70,9 +84,7 @@ LoadedRecord loadRecord(const ReleaseProject& project) {
     return loaded;
   }
   loaded.decoded = std::move(*decoded);
-  loaded.finished = std::any_of(
-      loaded.decoded.entries.begin(), loaded.decoded.entries.end(),
-      [](const record::Entry& entry) { return entry.kind == record::EntryKind::finished; });
+  loaded.finished = finishedRun(loaded.decoded);
   return loaded;
 }
 
@@ -449,17 +461,17 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
 }  // namespace
 
 bool canUndoRelease(const ReleaseProject& project) {
-  return loadRecord(project).usable();
+  return loadRecord(project, Needs::entries).usable();
 }
 
 bool releaseInterrupted(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadRecord(project, Needs::entries);
   return loaded.usable() && !loaded.finished;
 }
 
 bool offerToFinishRelease(ReleaseProject& project) {
   using namespace platform;
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadRecord(project, Needs::filesIfInterrupted);
   if (loaded.exists && !loaded.problem.empty()) {
     std::string aside;
     try {
@@ -491,7 +503,7 @@ bool offerToFinishRelease(ReleaseProject& project) {
 void undoRelease(ReleaseProject& project) {
   using namespace platform;
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadRecord(project, Needs::files);
   if (!loaded.exists)
     throw IoError(kFileNotFound, "There is no release to undo in " + project.sourceFolder);
   if (!loaded.problem.empty())
@@ -503,7 +515,7 @@ void undoRelease(ReleaseProject& project) {
 }
 
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadRecord(project, Needs::filesIfInterrupted);
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
   if (loaded.finished) return run;
