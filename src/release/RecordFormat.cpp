@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace quaverly::record {
 
@@ -176,28 +179,85 @@ uint64_t nameHash(std::string_view path) {
   return hash;
 }
 
-std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
-  // Room for the texts that make most of a large head, and more than a file needs.
-  constexpr size_t kRoomPerFile = 512;
+namespace {
+
+size_t textSize(std::string_view value) {
+  return 4 + value.size();
+}
+
+size_t replacedSize(const ReplacedFile& file) {
+  return textSize(file.name) + 1 + textSize(file.oldBytes);
+}
+
+// The length of the head that encodeHead writes, known before its first byte.
+uint64_t headLength(const Head& head, const std::vector<PlannedFile>& files,
+                    std::string_view nfoText) {
+  uint64_t length = textSize(head.folder) + 8 + replacedSize(head.nfo) + replacedSize(head.playlist) +
+                    textSize(nfoText) + 4 + replacedSize(head.sfv);
+  for (const PlannedFile& file : files) {
+    length += 4 + 1 + 1 + 5 * 8;
+    forEachText(file, [&length](const std::string& value) { length += textSize(value); });
+  }
+  return length;
+}
+
+}  // namespace
+
+void encodeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
+                size_t part, const std::function<void(std::string_view)>& write) {
+  const uint64_t length = headLength(head, files, nfoText);
+  const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(XXH3_createState(),
+                                                                             XXH3_freeState);
+  if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) throw std::bad_alloc();
+  uint64_t hashed = 0;
+  const auto hash = [&](std::string_view bytes) {
+    (void)XXH3_64bits_update(state.get(), bytes.data(), bytes.size());
+    hashed += bytes.size();
+  };
   Writer out;
-  out.bytes().reserve(kFileStart + head.nfo.oldBytes.size() + head.playlist.oldBytes.size() +
-                      head.nfoText.size() + files.size() * kRoomPerFile + kRoomPerFile);
+  out.bytes().reserve(part + (size_t{4} << 10));
   out.bytes() = kMagic;
   out.u32(kVersion);
-  out.u64(0);  // the length of the head, once it is known
+  out.u64(length);
+  size_t hashedFrom = kFileStart;  // the checksum covers the head, after the file's start
+  const auto handOn = [&] {
+    std::string& bytes = out.bytes();
+    hash(std::string_view(bytes).substr(hashedFrom));
+    write(bytes);
+    bytes.clear();
+    hashedFrom = 0;
+  };
   out.text(head.folder);
   out.u64(head.folderDevice);
   writeReplaced(out, head.nfo);
   writeReplaced(out, head.playlist);
-  out.text(head.nfoText);
+  if (nfoText.size() < part) {
+    out.text(nfoText);
+  } else {  // a long text goes on as it stands, not through the buffer
+    out.u32(static_cast<uint32_t>(nfoText.size()));
+    handOn();
+    hash(nfoText);
+    write(nfoText);
+  }
   out.u32(static_cast<uint32_t>(files.size()));
-  for (const PlannedFile& file : files) writeFile(out, file);
+  for (const PlannedFile& file : files) {
+    writeFile(out, file);
+    if (out.bytes().size() >= part) handOn();
+  }
   writeReplaced(out, head.sfv);
+  hash(std::string_view(out.bytes()).substr(hashedFrom));
+  // A head that is not as long as it says would read as damaged: it is never written.
+  if (hashed != length) throw std::logic_error("the record head is not the length it gives");
+  out.u64(XXH3_64bits_digest(state.get()));
+  write(out.bytes());
+}
 
-  const size_t length = out.bytes().size() - kFileStart;
-  out.u64At(kFileStart - 8, length);
-  out.u64(checksum(std::string_view(out.bytes()).substr(kFileStart, length)));
-  return std::move(out.bytes());
+std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
+  std::string bytes;
+  bytes.reserve(kFileStart + headLength(head, files, head.nfoText) + kChecksumSize);
+  encodeHead(head, files, head.nfoText, size_t{1} << 20,
+             [&bytes](std::string_view part) { bytes += part; });
+  return bytes;
 }
 
 std::string encodeEntry(const Entry& entry) {

@@ -114,23 +114,22 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     if (plan.folderAccess) head.folderDevice = plan.folderAccess->identity().device;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
-    head.nfoText = plan.nfoText;
     head.sfv = replacedFile(plan.folder, plan.sfvName);
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
     sfvPath_ = plan.sfvName.empty() ? "" : plan.folder + plan.sfvName;
-    const std::string bytes = record::encodeHead(head, plan.files);
     // Synced and put in place whole: the folder's last record is replaced only by a
-    // complete new one.
+    // complete new one. It is written as it is encoded, a part at a time, the plan's
+    // NFO text straight from the plan.
     const std::string partial = headInProgress(place_);
     try {
       platform::File written(partial, platform::OpenMode::create);
       constexpr size_t kPart = size_t{1} << 20;
       const int count = static_cast<int>(plan.files.size());
-      for (size_t at = 0; at < bytes.size(); at += kPart) {
-        written.writeAll(std::string_view(bytes).substr(at, kPart));
+      record::encodeHead(head, plan.files, plan.nfoText, kPart, [&](std::string_view part) {
+        written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
           (void)project_.onProgress(0, count);
-      }
+      });
       written.sync();
       written.close();
       platform::PutInPlace(partial, place_.recordPath);
