@@ -122,6 +122,7 @@ void prepare(ReleaseProject& project) {
 
 RowsByFile rowsByFile(const ReleaseProject& project) {
   RowsByFile known;
+  keepAlive(project, 0, false);  // from the start, since the listing takes a while
   // Only the numbers are wanted here, in no order: a plain pass over the folder.
   const platform::FolderScan folder(AddTrailingBackslash(project.sourceFolder));
   if (!folder.exists()) return known;

@@ -374,7 +374,10 @@ void PageThree::runFolderAction(FolderAction action) {
   if (running_) project_.onProgress = [this](int, int total) { return showProgress(total, total); };
   const std::optional<RunOnRecord> record = readRecord();
   const bool ran = runBegan_;
-  grid_.showTracks();
+  grid_.showTracks([this] {
+    const int count = project_.tracks.count();
+    if (project_.onProgress) (void)project_.onProgress(count, count);
+  });
   endRun();
   clearPreview();
   showRecord(record);

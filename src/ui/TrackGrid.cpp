@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::array<int, TrackTable::columns> columnWidths{117, 21, 180, 201, 125};
 constexpr int gridRowHeight = 17;
+constexpr int rowsBetweenEvents = 4096;
 
 // The cell editor keeps one line, as the edit boxes do.
 class OneLineCells : public QStyledItemDelegate {
@@ -98,7 +99,7 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   showTracks();
 }
 
-void TrackGrid::showTracks() {
+void TrackGrid::showTracks(const std::function<void()>& nowAndThen) {
   const QSignalBlocker quiet(this);
   setUpdatesEnabled(false);
   clearMarks();  // they belong to the rows as they were checked
@@ -107,6 +108,7 @@ void TrackGrid::showTracks() {
   // Items that are already there are reused, so a refresh of an unchanged table of
   // thousands of rows costs only the comparisons.
   for (int row = 0; row < rows; ++row) {
+    if (nowAndThen && row % rowsBetweenEvents == rowsBetweenEvents - 1) nowAndThen();
     for (int column = 0; column < TrackTable::columns; ++column) {
       const QString text = toQt(tracks_.cell(column, row + 1));
       if (QTableWidgetItem* cell = item(row, column))

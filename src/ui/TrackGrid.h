@@ -1,5 +1,6 @@
 #pragma once
 #include <QTableWidget>
+#include <functional>
 #include <vector>
 
 #include "release/ReleasePlan.h"
@@ -14,8 +15,10 @@ class TrackGrid : public QTableWidget {
 public:
   TrackGrid(TrackTable& tracks, QWidget* parent);
 
-  // Puts the table's rows into the grid, as after Prepare.
-  void showTracks();
+  // Puts the table's rows into the grid, as after Prepare. Over a long table
+  // `nowAndThen` is called every few thousand rows, so that the window can handle its
+  // events meanwhile.
+  void showTracks(const std::function<void()>& nowAndThen = {});
   // Empties every row of the table and the grid, so that a new folder's listing
   // starts afresh instead of showing the old folder's rows.
   void clearRows();
