@@ -41,18 +41,25 @@ void PreviewPlanner::start() {
 void PreviewPlanner::discard() {
   discarded_ = true;
   again_ = false;
+  if (dropped_) *dropped_ = true;  // a plan that runs stops at its next row
 }
 
 void PreviewPlanner::launch() {
   again_ = false;
   // The copy is the project at this moment; the window may change the original at once.
   auto copy = std::make_shared<ReleaseProject>(project_);
+  auto dropped = std::make_shared<std::atomic<bool>>(false);
+  dropped_ = dropped;
   copy->onStatusChanged = nullptr;
-  copy->onProgress = nullptr;
-  running_ = std::async(std::launch::async, [copy] {
+  copy->onProgress = [dropped](int, int) { return !*dropped; };
+  running_ = std::async(std::launch::async, [copy, dropped]() mutable {
     Result result;
     result.plan = previewRelease(*copy);
     result.lines = std::move(copy->previewLines);
+    // The copy, and a plan discarded meanwhile, are let go on this thread: over a long
+    // table that takes the window's thread a tenth of a second.
+    copy.reset();
+    if (*dropped) return Result();
     return result;
   });
   poll_->start();

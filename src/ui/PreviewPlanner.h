@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <future>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ private:
   Delivery deliver_;
   QTimer* poll_;
   std::future<Result> running_;
+  std::shared_ptr<std::atomic<bool>> dropped_;  // set to stop the running plan
   bool again_ = false, discarded_ = false;
 };
 
