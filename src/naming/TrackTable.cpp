@@ -144,8 +144,9 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
   return known;
 }
 
-void relist(ReleaseProject& project, const RowsByFile& before) {
-  keepAlive(project, 0, true);  // the end of the run, then the listing
+namespace {
+
+void relistRows(ReleaseProject& project, const RowsByFile& before) {
   const auto entries = listFolder(project);
   if (!entries) return;
   keepAlive(project, 0, true);
@@ -165,6 +166,14 @@ void relist(ReleaseProject& project, const RowsByFile& before) {
         return named == before.byNewName.end() ? nullptr : &old[static_cast<size_t>(named->second)];
       },
       &noRemix);
+}
+
+}  // namespace
+
+void relist(ReleaseProject& project, const RowsByFile& before) {
+  keepAlive(project, 0, true);  // the end of the run, then the listing
+  relistRows(project, before);
+  keepAlive(project, 0, true);  // and letting go of what it held
 }
 
 void prepareIfEmpty(ReleaseProject& project) {

@@ -313,6 +313,14 @@ private:
   uint64_t links_ = 1;                // of the file last opened for its tags
 };
 
+// Between the steps over the whole release of a long table (the record's head, the
+// NFO file), the window is let handle its events, with no file done yet.
+void between(const ReleaseProject& project, const ReleasePlan& plan) {
+  constexpr size_t kFilesBetweenEvents = 4096;
+  if (project.onProgress && plan.files.size() >= kFilesBetweenEvents)
+    (void)project.onProgress(0, static_cast<int>(plan.files.size()));
+}
+
 // Every file the run may touch, under the name it has now.
 void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run& run) {
   for (size_t i = 0; i < plan.files.size(); ++i)
@@ -366,6 +374,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     perform(plan.nfoName, "while writing the NFO file", [&] { nfo.emplace(folder + plan.nfoName); });
   }
   observer.beforeFirstChange(plan);
+  between(project, plan);
 
   if (nfo) {
     perform(plan.nfoName, "while writing the NFO file", [&] {
@@ -377,6 +386,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     });
     counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
+    between(project, plan);
   }
 
   bool finished = true;

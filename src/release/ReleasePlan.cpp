@@ -166,9 +166,11 @@ public:
   ReleasePlan run() {
     if (scan_.exists()) {
       listing_ = scan_.entries();
+      between();
       names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
       for (const platform::FolderEntry& entry : listing_)
         names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
+      between();
       // Each listed name belongs to the first row that names it as its old name.
       for (int r = 1; r <= project_.tracks.count(); ++r) {
         const auto listed = names_.find(project_.tracks.cell(0, r));
@@ -200,6 +202,14 @@ public:
   }
 
 private:
+  // Between the steps over the whole folder of a long table, the window is let handle
+  // its events too.
+  void between() {
+    const int count = project_.tracks.count();
+    if (count >= kRowsBetweenProgress && project_.onProgress && !project_.onProgress(0, count))
+      plan_.stopped = true;
+  }
+
   void release(Kind kind, bool blocks, std::string message) {
     plan_.findings.push_back({0, kind, blocks, std::move(message)});
   }
@@ -318,6 +328,7 @@ private:
     const TrackTable& tracks = project_.tracks;
     const int count = tracks.count();
     plan_.files.resize(static_cast<size_t>(count));
+    if (plan_.stopped) return;
     for (int r = 1; r <= count; ++r) {
       if (r % kRowsBetweenProgress == 0 && project_.onProgress && !project_.onProgress(0, count)) {
         plan_.stopped = true;

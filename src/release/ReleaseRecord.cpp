@@ -71,6 +71,7 @@ LoadedRecord loadRecord(const ReleaseProject& project, Needs needs) {
   const auto keepAlive = [&project] {
     if (project.onProgress) (void)project.onProgress(0, project.tracks.count());
   };
+  keepAlive();  // a long record takes a while to read
   using record::HeadFiles;
   std::optional<record::Decoded> decoded = record::decode(
       bytes, loaded.problem, keepAlive, needs == Needs::files ? HeadFiles::read : HeadFiles::counted);
