@@ -281,6 +281,9 @@ protected:
     original.clear();
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
+    if (!secondName.empty()) {
+      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+    }
     original = snapshot();
     originalTimes = times();
 
@@ -405,6 +408,7 @@ protected:
   ReleaseProject project;
   Folder original;
   Times originalTimes;
+  std::string secondName;  // another name in the folder for the second file of a case
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
@@ -443,6 +447,33 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       EXPECT_TRUE(snapshot() == original) << names(snapshot());
       EXPECT_EQ(times(), originalTimes);
     }
+  }
+}
+
+// The long chain with a second name in the folder for one of its files, so that the
+// copy that takes that file's place leaves its old inode behind under the other name (as
+// an inode freed by a copy may come back as another file's). Killed after the same file
+// in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
+// the clean run's folder and a second Undo the old names, bytes and times.
+TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  const Case c = cases()[3];
+  secondName = "f001 kept.bin";
+  const Folder clean = cleanRun(c);
+  const int count = static_cast<int>(c.renames.size());
+  for (int after = 1; after <= count; after += 9) {
+    // Finish is killed half way through what is left.
+    const int finishAfter = 1 + (count - after) / 2;
+    SCOPED_TRACE("killed after status " + std::to_string(after) + " of Make Release and Undo, " +
+                 std::to_string(finishAfter) + " of Finish");
+    setUpCase(c);
+    killDuring([&] { makeRelease(project); }, after);
+    if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, finishAfter);
+    finishLeftRun();
+    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    killDuring([&] { undoRelease(project); }, after);
+    if (canUndoRelease(project)) undoRelease(project);
+    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_EQ(times(), originalTimes);
   }
 }
 

@@ -44,24 +44,40 @@ public:
 
   std::vector<FoundFile> find() {
     std::vector<FoundFile> found(files_.size());
+    // An inode number tells a file only while the file lives: a copy that took its
+    // place frees it, and a later file (another name of it, or another file that Undo
+    // put back through a copy) may have it. So a recorded inode counts first where it
+    // is under a name the run gives the file, and under any other name (the file
+    // renamed since) only once every file has been looked for where it may be.
     for (size_t i = 0; i < files_.size(); ++i)
-      if (files_[i].present) findByInode(i, found[i]);
+      if (files_[i].present) findByInode(i, found[i], true);
     // A file that Undo put back through a copy has an inode no entry tells of: it is
     // looked for under the names it may have, and known by its bytes alone.
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present && files_[i].writesTag && !known(found[i].state)) findByName(i, found[i]);
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (files_[i].present && !known(found[i].state)) findByInode(i, found[i], false);
     for (size_t i = 0; i < files_.size(); ++i) found[i].announced = !tagged_[i].empty();
     return found;
   }
 
 private:
-  void findByInode(size_t i, FoundFile& found) {
+  // Whether a run, Finish or Undo gives file i the name `name` at some moment.
+  bool runName(size_t i, const std::string& name) const {
+    const PlannedFile& file = files_[i];
+    return name == file.oldName || name == file.newName || name == file.viaName ||
+           name.compare(0, kCyclePrefix.size(), kCyclePrefix) == 0;
+  }
+
+  void findByInode(size_t i, FoundFile& found, bool underRunNames) {
     std::vector<uint64_t> inodes = {files_[i].inode};
     for (const record::Entry* entry : tagged_[i]) inodes.push_back(entry->newInode);
     for (const uint64_t inode : inodes) {
       const auto [first, last] = byInode_.equal_range(inode);
       for (auto at = first; at != last; ++at)
-        if (!claimed_[at->second] && tryName(i, at->second, found)) return;
+        if (!claimed_[at->second] && runName(i, names_[at->second]) == underRunNames &&
+            tryName(i, at->second, found))
+          return;
     }
   }
 
