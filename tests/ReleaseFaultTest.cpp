@@ -337,12 +337,17 @@ protected:
     return clean;
   }
 
-  // Runs `work` in a child that is killed `afterBytes` status bytes into it, or after
-  // `afterMicroseconds` when that is set.
+  // Runs `work` in a child that is killed `afterBytes` status bytes into it (held there,
+  // so that the kill comes at that status and no later; a work with fewer ends whole),
+  // or after `afterMicroseconds` when that is set.
   void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
     test::killMidway(
         [&](int notify) {
-          project.onStatusChanged = [&] { (void)!::write(notify, "x", 1); };
+          int shown = 0;
+          project.onStatusChanged = [&] {
+            (void)!::write(notify, "x", 1);
+            if (afterMicroseconds == 0 && ++shown == afterBytes) ::pause();
+          };
           if (afterMicroseconds > 0) {
             const pid_t self = ::getpid();
             if (::fork() == 0) {
@@ -352,7 +357,7 @@ protected:
             }
           }
           work();
-          ::pause();
+          if (afterMicroseconds > 0) ::pause();
         },
         afterMicroseconds > 0 ? 1 << 30 : afterBytes);
     project.onStatusChanged = nullptr;
