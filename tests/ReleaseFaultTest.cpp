@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -236,6 +237,28 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
   EXPECT_EQ(reader.defaultArtist.size(), 1023u);
   std::string contents = program.read("quaverly.ini");
   EXPECT_NE(contents.find("end\r\n"), std::string::npos);
+}
+
+// Beyond the open files the system allows, the plan keeps what it may open and the run
+// opens the rest again, each checked to be the file the plan looked at.
+TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  addSongs(1500);
+  project.writeId3 = true;
+  prepare(project);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limits = {1300, 1300};
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) ::_exit(2);
+    makeRelease(project);
+    ::_exit(project.statusText == "All Done." ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectNothingLost();
+  for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
 }
 
 // Renumbering runs: names that hand on to one another. Each file is one of the kinds a

@@ -115,19 +115,17 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     head.playlist = replacedFile(plan.folder, plan.playlistName);
     head.nfoText = plan.nfoText;
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
-    const std::string bytes = record::encodeHead(head, plan.files);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.
     const std::string partial = headInProgress(place_);
     try {
       platform::File written(partial, platform::OpenMode::create);
-      constexpr size_t kPart = size_t{1} << 20;
       const int count = static_cast<int>(plan.files.size());
-      for (size_t at = 0; at < bytes.size(); at += kPart) {
-        written.writeAll(std::string_view(bytes).substr(at, kPart));
+      record::writeHead(head, plan.files, [&](std::string_view part) {
+        written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
           (void)project_.onProgress(0, count);
-      }
+      });
       written.sync();
       written.close();
       platform::PutInPlace(partial, place_.recordPath);
