@@ -638,5 +638,32 @@ TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   }
 }
 
+
+// A released track replaced by a FIFO or a folder before Undo is named, never waited on.
+TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+    fs::remove_all(program.native("releases"));
+    addFiles(2);
+    const Snapshot before = snapshot();
+    makeRelease(project);
+    const std::string second = "02_artist_-_title__kv98.mp3";
+    fs::remove(music.native(second));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(music.native(second).c_str(), 0644), 0);
+    } else {
+      music.makeFolder(second);
+    }
+    undo();
+    EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("song2.mp3: not found in the folder under " + second),
+              std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
+  }
+}
+
 }  // namespace
 }  // namespace quaverly
