@@ -174,7 +174,10 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files,
   writeReplaced(part, head.playlist);
   part.text(head.nfoText);
   part.u32(static_cast<uint32_t>(files.size()));
-  uint64_t length = part.bytes().size();
+  // The SFV file the run replaces comes after the files.
+  Writer last;
+  writeReplaced(last, head.sfv);
+  uint64_t length = part.bytes().size() + last.bytes().size();
   for (const PlannedFile& file : files) {
     length += kFileFixedSize;
     forEachText(file, [&length](const std::string& value) { length += 4 + value.size(); });
@@ -196,6 +199,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files,
     writeFile(part, file);
     if (part.bytes().size() >= kPart) hand();
   }
+  part.bytes() += last.bytes();
   hand();
   Writer end;
   end.u64(XXH3_64bits_digest(&state));
@@ -233,7 +237,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     problem = "it is not a release record";
     return std::nullopt;
   }
-  if (readLittle(bytes, kMagic.size(), 4) != kVersion) {
+  const uint64_t version = readLittle(bytes, kMagic.size(), 4);
+  if (version != kVersion && version != kVersionWithoutSfv) {
     problem = "it was written by another version of the program";
     return std::nullopt;
   }
@@ -263,6 +268,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     head.files.push_back(readFile(in));
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
+  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
     return std::nullopt;
@@ -293,7 +299,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     entry.playlist = entryIn.text();
     const bool fileEntry = entry.kind == EntryKind::tagged || entry.kind == EntryKind::renamed;
     const bool known =
-        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished;
+        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
+        entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
         (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
       decoded.damage = "an entry in it is damaged";

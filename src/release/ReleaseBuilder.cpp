@@ -24,6 +24,7 @@
 #include "release/ReleaseRecord.h"
 #include "release/ReleaseRun.h"
 #include "release/RunRecorder.h"
+#include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -320,6 +321,15 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run&
   playlist.close();
 }
 
+// The names of the files the run touched once it is over, in table order.
+std::vector<std::string> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string> names;
+  names.reserve(plan.files.size());
+  for (const PlannedFile& file : plan.files)
+    if (file.present) names.push_back(file.finalName());
+  return names;
+}
+
 }  // namespace
 
 id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old) {
@@ -381,6 +391,14 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
             [&] { writePlaylist(*playlist, plan, *run); });
     counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
+  }
+  // Last, over the bytes and names that the tracks have now; a run stopped half way
+  // leaves it to Finish.
+  if (!plan.sfvName.empty() && finished) {
+    project.setStatus("Writing SFV file " + plan.sfvName);
+    perform(plan.sfvName, "while writing the SFV file",
+            [&] { writeSfv(folder, plan.sfvName, finalNames(plan)); });
+    observer.afterStep(RunStep::sfvWritten, nullptr);
   }
   observer.afterRun(finished);
   project.setStatus(finished ? "All Done." : "Stopped.");
