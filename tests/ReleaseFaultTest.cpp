@@ -389,17 +389,24 @@ protected:
 
   void expectFinishedAndUndone(const Folder& clean) {
     finishLeftRun();
-    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
     undoRelease(project);
     ASSERT_EQ(project.statusText, "Undone.");
-    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
     EXPECT_EQ(times(), originalTimes);
   }
 
-  static std::string names(const Folder& folder) {
+  // The names of `folder` that differ from `expected` (by bytes, or missing there).
+  std::string differences(const Folder& folder, const Folder& expected) const {
     std::string list;
-    for (const auto& [name, bytes] : folder) list += name + " ";
-    return list;
+    for (const auto& [name, bytes] : folder) {
+      const auto other = expected.find(name);
+      if (other == expected.end()) list += name + " (extra) ";
+      else if (other->second != bytes) list += name + " (bytes) ";
+    }
+    for (const auto& [name, bytes] : expected)
+      if (!folder.count(name)) list += name + " (missing) ";
+    return list + (boxes.empty() ? "" : "; last box: " + boxes.back().text);
   }
 
   static std::vector<Case> cases() {
@@ -460,10 +467,11 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       killDuring([&] { makeRelease(project); }, 0, release);
       if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
       finishLeftRun();
-      EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+      EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
       killDuring([&] { undoRelease(project); }, 0, undo);
+      boxes.clear();
       if (canUndoRelease(project)) undoRelease(project);
-      EXPECT_TRUE(snapshot() == original) << names(snapshot());
+      EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
       EXPECT_EQ(times(), originalTimes);
     }
   }
