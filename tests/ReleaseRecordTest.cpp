@@ -698,5 +698,28 @@ TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
   }
 }
 
+
+// Records that an earlier version kept beside the settings move to the state folder
+// the first time they are asked for, and are undone from there.
+TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string name = fs::path(recordPath()).filename().string();
+  // The program folder turns read-only: settings go to the config folder, state to
+  // the state folder, and the record lies where an installed copy kept it before.
+  const std::string oldPlace = userFolders.native("config/quaverly/releases");
+  fs::create_directories(oldPlace);
+  fs::rename(program.native("releases/" + name), oldPlace + "/" + name);
+  fs::permissions(program.path(), fs::perms(0555));
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_TRUE(fs::exists(userFolders.native("state/quaverly/releases/" + name)));
+  EXPECT_FALSE(fs::exists(oldPlace + "/" + name));
+  undo();
+  fs::permissions(program.path(), fs::perms(0755));
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+}
+
 }  // namespace
 }  // namespace quaverly

@@ -25,9 +25,18 @@ record::ReplacedFile replacedFile(const std::string& folder, const std::string& 
   return file;
 }
 
-// The records live beside the settings, never in a source folder.
+// The records live in the state folder, never in a source folder. Those that an
+// earlier version kept beside the settings move there the first time they are asked
+// for; a name that the new place has already keeps both.
 std::string recordFolder() {
-  return AddTrailingBackslash(SettingsDirectory() + "releases");
+  const std::string folder = AddTrailingBackslash(StateDirectory() + "releases");
+  const std::string old = AddTrailingBackslash(SettingsDirectory() + "releases");
+  if (old != folder && DirectoryExists(RemoveTrailingBackslash(old))) {
+    if (!DirectoryExists(RemoveTrailingBackslash(folder))) CreateSettingsFolder(folder);
+    for (const std::string& name : platform::ListFolderNames(RemoveTrailingBackslash(old)))
+      (void)platform::MoveFileA(old + name, folder + name);
+  }
+  return folder;
 }
 
 // The head is written under this name and renamed over the record when whole.
