@@ -17,7 +17,7 @@ enum class OpenMode {
   create,     // a new or emptied file, for writing
 };
 
-// An open file; every failure throws IoError with errno and its text.
+// An open file; every failure throws IoError with the system's code and its text.
 class File {
 public:
   File(const std::string& path, OpenMode mode);
@@ -74,12 +74,19 @@ public:
 
 private:
   File() = default;
-  // 0 on success, else the errno of the failure; the file is then not open.
+  // 0 on success, else the system's code for the failure; the file is then not open.
   int open(const std::string& nativePath, OpenMode mode);
 
+#ifdef _WIN32
+  // Windows renames nothing over an open file: replaceAtomically closes this handle
+  // first and opens the new file in its place.
+  mutable void* handle_ = nullptr;  // a HANDLE; nullptr when closed
+  OpenMode openMode_ = OpenMode::read;
+#else
   int fd_ = -1;
+#endif
   int64_t size_ = 0;
-  uint32_t mode_ = 0;
+  uint32_t mode_ = 0;  // st_mode on POSIX, the file attributes on Windows
 };
 
 // The start of the name of every temporary file that the program makes in a folder.
@@ -93,11 +100,25 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path);
 // Removes a file, ignoring any failure: for temporary files that are given up.
 void RemoveFileQuietly(const std::string& path);
 
+// Whether anything has that name (a link counts as itself, whatever it points to).
+bool EntryExists(const std::string& path);
+
+// The size of the file of that name; -1 when there is none.
+int64_t FileSize(const std::string& path);
+
+// Removes a file; one that is not there already counts as removed. Throws IoError.
+void RemoveFile(const std::string& path);
+
+// Renames `from` to `to`, replacing a file of that name: only for the program's own
+// files (a record set aside), never for the user's. Throws IoError.
+void RenameReplacing(const std::string& from, const std::string& to);
+
 // The full path of an existing file or folder with every link in it resolved, so that
 // two paths to one folder give one text; empty when there is no such entry.
 std::string CanonicalPath(const std::string& path);
 
-// The path as the POSIX side asks for it: every backslash made a slash.
+// The path as the system asks for it: on POSIX every backslash made a slash, on
+// Windows every slash a backslash.
 std::string NativePath(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened (missing, a folder, no access).

@@ -22,7 +22,7 @@ struct FolderEntry {
 
 // What one look at a file found.
 struct FileFacts {
-  int openError = 0;  // errno of the open, 0 when the file was opened
+  int openError = 0;  // the system's code for a failed open, 0 when the file was opened
   EntryKind kind = EntryKind::other;
   int64_t size = 0;
   bool writable = false;  // not read-only, and this user may write it
@@ -38,7 +38,7 @@ public:
   FolderScan(const FolderScan&) = delete;
   FolderScan& operator=(const FolderScan&) = delete;
 
-  bool exists() const { return fd_ >= 0; }
+  bool exists() const;
   // Whether entries may be created, renamed and removed in it: the read-only rule of the
   // platform layer (the owner may not write), then what the system allows this user.
   bool writable() const;
@@ -60,7 +60,12 @@ public:
                HeadLength headLength = nullptr) const;
 
 private:
+#ifdef _WIN32
+  std::string folder_;      // with a separator at its end
+  void* handle_ = nullptr;  // the folder, held open so that it stays where it is
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace quaverly::platform

@@ -1,10 +1,6 @@
 #include "release/ReleaseRecord.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -76,10 +72,12 @@ std::string damagedMessage(const LoadedRecord& loaded) {
 // next run's record.
 void setAside(const LoadedRecord& loaded) {
   const std::string aside = loaded.place.recordPath + ".damaged";
-  if (std::rename(platform::NativePath(loaded.place.recordPath).c_str(),
-                  platform::NativePath(aside).c_str()) != 0)
-    throw IoError(errno, "Cannot set aside the damaged release record " + loaded.place.recordPath +
-                             ": " + IoError::fromErrno(errno).what());
+  try {
+    platform::RenameReplacing(loaded.place.recordPath, aside);
+  } catch (const IoError& error) {
+    throw IoError(error.code(), "Cannot set aside the damaged release record " +
+                                    loaded.place.recordPath + ": " + error.what());
+  }
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -91,8 +89,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 bool exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(platform::NativePath(path).c_str(), &info) == 0;
+  return platform::EntryExists(path);
 }
 
 // Temporary files that a run cut short left in the folder.
@@ -158,16 +155,14 @@ PlannedFile plannedFile(const record::RecordedFile& file) {
 }
 
 int64_t sizeOf(const std::string& path) {
-  struct stat info {};
-  return ::stat(platform::NativePath(path).c_str(), &info) == 0 ? info.st_size : -1;
+  return platform::FileSize(path);
 }
 
 // Puts `bytes` in place of the text file at `path` whole, or removes the file when
 // it did not exist before the run.
 void putBack(const std::string& path, const record::ReplacedFile& file) {
   if (!file.existed) {
-    if (::unlink(platform::NativePath(path).c_str()) != 0 && errno != ENOENT)
-      throw IoError::fromErrno(errno);
+    platform::RemoveFile(path);
     return;
   }
   TextFileWriter writer(path);
@@ -300,7 +295,7 @@ void undoFile(const std::string& folder, const record::RecordedFile& file,
   }
   if (underNew && !platform::MoveFileA(newPath, oldPath))
     problems.push_back(file.newName + ": cannot be renamed back to " + file.oldName + ": " +
-                       IoError::fromErrno(errno).what() + ".");
+                       IoError::lastError().what() + ".");
 }
 
 // The NFO or playlist the run wrote: the old one back, or none when there was none.

@@ -15,9 +15,6 @@ namespace quaverly::platform {
 
 namespace {
 
-// Windows' ERROR_HANDLE_EOF: a read that found fewer bytes than it asked for.
-constexpr int kEndOfFile = 38;
-
 [[noreturn]] void throwErrno() {
   throw IoError::fromErrno(errno);
 }
@@ -119,7 +116,7 @@ void File::readExact(void* buffer, size_t length) {
   auto* bytes = static_cast<char*>(buffer);
   while (length > 0) {
     const size_t got = readSome(bytes, length);
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    if (got == 0) throw IoError(kErrorHandleEof, "Reached the end of the file");
     bytes += got;
     length -= got;
   }
@@ -131,7 +128,7 @@ void File::readExactAt(int64_t position, void* buffer, size_t length) {
     const ssize_t got = ::pread(fd_, bytes, length, position);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throwErrno();
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    if (got == 0) throw IoError(kErrorHandleEof, "Reached the end of the file");
     bytes += got;
     length -= static_cast<size_t>(got);
     position += got;
@@ -193,6 +190,24 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path) {
   if (::lstat(native.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
     throw IoError::fromErrno(EEXIST);
   if (::rename(NativePath(temporaryPath).c_str(), native.c_str()) != 0) throwErrno();
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(NativePath(path).c_str(), &info) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(NativePath(path).c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+void RemoveFile(const std::string& path) {
+  if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) throwErrno();
+}
+
+void RenameReplacing(const std::string& from, const std::string& to) {
+  if (::rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) throwErrno();
 }
 
 std::string CanonicalPath(const std::string& path) {

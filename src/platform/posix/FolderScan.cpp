@@ -48,6 +48,10 @@ FolderScan::FolderScan(const std::string& folder) {
   fd_ = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool FolderScan::exists() const {
+  return fd_ >= 0;
+}
+
 FolderScan::~FolderScan() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -1,0 +1,127 @@
+#include "platform/win32/Wide.h"
+
+#include <atomic>
+
+#include "platform/File.h"
+
+namespace quaverly::platform {
+
+namespace win32 {
+
+std::wstring toWide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string toUtf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring widePath(const std::string& path) {
+  std::wstring wide = toWide(NativePath(path));
+  // Folders get 12 characters less than files under the old limit.
+  constexpr size_t kOldLimit = MAX_PATH - 12;
+  if (wide.size() < kOldLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+int64_t readAt(HANDLE file, int64_t position, void* buffer, size_t length) {
+  LARGE_INTEGER zero{}, current{};
+  if (!SetFilePointerEx(file, zero, &current, FILE_CURRENT)) return -1;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+  DWORD got = 0;
+  const DWORD want = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
+  const bool read = ReadFile(file, buffer, want, &got, &at);
+  const DWORD error = read ? 0 : GetLastError();
+  SetFilePointerEx(file, current, nullptr, FILE_BEGIN);
+  if (read || error == ERROR_HANDLE_EOF) return got;
+  SetLastError(error);
+  return -1;
+}
+
+bool writeAt(HANDLE file, int64_t position, const void* buffer, size_t length) {
+  LARGE_INTEGER zero{}, current{};
+  if (!SetFilePointerEx(file, zero, &current, FILE_CURRENT)) return false;
+  const auto* bytes = static_cast<const char*>(buffer);
+  DWORD error = 0;
+  while (length > 0 && error == 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
+    if (!WriteFile(file, bytes, want, &put, &at)) error = GetLastError();
+    else if (put == 0) error = ERROR_DISK_FULL;
+    bytes += put;
+    length -= put;
+    position += put;
+  }
+  SetFilePointerEx(file, current, nullptr, FILE_BEGIN);
+  SetLastError(error);
+  return error == 0;
+}
+
+bool forEachEntry(const std::string& folder,
+                  const std::function<void(const std::string& name, DWORD attributes)>& each) {
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  WIN32_FIND_DATAW found{};
+  // The system matches wildcards against the short 8.3 names too, so it lists every
+  // name here and the caller matches the long ones itself.
+  HANDLE search = FindFirstFileExW(widePath(pattern + "*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const wchar_t* name = found.cFileName;
+    if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+    each(toUtf8(name), found.dwFileAttributes);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+bool mayCreateIn(const std::string& folder) {
+  static std::atomic<unsigned> probes{0};
+  std::string probe = folder;
+  if (!probe.empty() && probe.back() != '\\' && probe.back() != '/') probe += '\\';
+  probe += std::string(kTemporaryPrefix) + "probe-" + std::to_string(GetCurrentProcessId()) +
+           "-" + std::to_string(probes++);
+  HANDLE file = CreateFileW(widePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace win32
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '/') c = '\\';
+  return native;
+}
+
+}  // namespace quaverly::platform
