@@ -1,9 +1,7 @@
 #include "core/AppPaths.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,12 +1,8 @@
 // The program's command line, run as a user runs it: the real binary in a child
 // process, with an environment the test chooses.
 
-#include <fcntl.h>
+#include "support/Portable.h"
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

@@ -2,12 +2,7 @@
 // grows, never at the cost of an audio byte, also under a full disk or a kill.
 #include "id3/Id3v2Update.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -80,6 +75,8 @@ TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
 TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag + kAudio);
+  QUAVERLY_POSIX_ONLY("POSIX modes and utimensat");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(music.native("a.mp3").c_str(), 0640), 0);
   const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
@@ -93,6 +90,7 @@ TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes)
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
   EXPECT_FALSE(temporaryLeft());
+#endif
 }
 
 TEST_F(Id3v2UpdateTest, TagsThatAreKeptAndFilesWithoutOneKeepEveryByte) {

@@ -1,7 +1,7 @@
 #include "id3/MP3Info.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <ostream>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

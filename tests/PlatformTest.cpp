@@ -1,7 +1,6 @@
 #include "platform/Platform.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 #include <cerrno>
 #include <string>
 #include <vector>

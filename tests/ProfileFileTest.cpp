@@ -1,7 +1,7 @@
 #include "core/ProfileFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <chrono>

@@ -2,9 +2,7 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>

@@ -2,8 +2,7 @@
 // from starting, and that the run then does exactly what the plan says.
 #include "release/ReleasePlan.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <algorithm>
 #include <cerrno>

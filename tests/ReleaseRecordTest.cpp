@@ -1,7 +1,6 @@
 #include "release/ReleaseRecord.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <filesystem>
 #include <functional>

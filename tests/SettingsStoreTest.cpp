@@ -1,7 +1,7 @@
 #include "project/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <string>

@@ -22,6 +22,10 @@
 #undef FILE_ATTRIBUTE_ARCHIVE
 #undef SEM_FAILCRITICALERRORS
 #undef MB_OK
+#undef MB_OKCANCEL
+#undef MB_YESNOCANCEL
+#undef MB_ICONEXCLAMATION
+#undef IDCANCEL
 #undef MB_YESNO
 #undef MB_ICONSTOP
 #undef MB_ICONQUESTION
@@ -48,9 +52,10 @@ constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02,
                    FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr unsigned SEM_FAILCRITICALERRORS = 1;
 
-constexpr unsigned MB_OK = 0, MB_YESNO = 4, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+constexpr unsigned MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+                   MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
                    MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1, IDYES = 6, IDNO = 7;
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 
 uint32_t GetFileAttributesA(const std::string& path);
 unsigned SetErrorMode(unsigned mode);  // returns the previous mode
