@@ -176,6 +176,44 @@ windows_deps() {
   stage "Windows libraries: $windows_prefix"
 }
 
+# Configures BUILD for Windows against windows_prefix; further arguments go to cmake.
+# Programs for Windows are run under wine64: by ctest, and by the tests' discovery.
+windows_configure() {
+  local build="$1"; shift
+  PKG_CONFIG_LIBDIR="$windows_prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
+    cmake -S "$quaverly_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_PREFIX_PATH="$windows_prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(windows_wine)" "$@" >"$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log" >&2; return 1; }
+}
+
+# Debian's wine64 package puts its loader outside PATH.
+windows_wine() {
+  command -v wine64 || echo /usr/lib/wine/wine64
+}
+
+# Starts wine in a new, temporary WINEPREFIX (removed by windows_wine_stop), quietly,
+# with the DLLs of windows_prefix and of the compiler on its path.
+windows_wine_start() {
+  WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quaverly-wine.XXXXXX")"
+  export WINEPREFIX WINEDEBUG=-all WINEARCH=win64
+  # No Mono and no Gecko: nothing here needs them, and their installers would ask.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  WINEPATH="$(windows_dll_path)"
+  export WINEPATH
+  "$(windows_wine)" wineboot --init >"$WINEPREFIX.boot.log" 2>&1 ||
+    { cat "$WINEPREFIX.boot.log" >&2; return 1; }
+  # wineboot returns before the prefix is whole; the server's end says it is.
+  "$(dirname "$(windows_wine)")/wineserver" -w
+}
+
+windows_wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  "$(dirname "$(windows_wine)")/wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
+}
+
 # The folders whose DLLs a program built against windows_prefix needs, as WINEPATH takes them.
 windows_dll_path() {
   local gcc_dir

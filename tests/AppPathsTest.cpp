@@ -52,6 +52,7 @@ TEST_F(AppPathsTest, SettingsStayBesideAProgramWhoseFolderMayBeWritten) {
 }
 
 TEST_F(AppPathsTest, AnInstalledProgramNeverKeepsItsSettingsBesideItself) {
+  QUAVERLY_POSIX_ONLY("the POSIX install prefix (/usr/local/bin)");
   // Root may write <prefix>/bin, but the settings do not belong there.
   platform::SetProgramPathForTesting(std::string(QUAVERLY_INSTALL_FULL_BINDIR) + "/quaverly");
   EXPECT_EQ(SettingsDirectory(), home() + "/.config/quaverly/");
@@ -61,6 +62,7 @@ TEST_F(AppPathsTest, AnInstalledProgramNeverKeepsItsSettingsBesideItself) {
 // write there, though its owner may. As root, the check runs in a child that has
 // become "nobody".
 TEST_F(AppPathsTest, AFolderThatOnlyItsOwnerMayWriteIsReadOnlyForOthers) {
+  QUAVERLY_POSIX_ONLY("fork, setuid and POSIX modes");
   struct stat info {};
   ASSERT_EQ(::stat("/usr/lib", &info), 0);
   if (info.st_uid != 0 || (info.st_mode & S_IWOTH) != 0)
@@ -83,6 +85,7 @@ TEST_F(AppPathsTest, AFolderThatOnlyItsOwnerMayWriteIsReadOnlyForOthers) {
 }
 
 TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
   makeProgramReadOnly();
   struct Case {
     std::optional<std::string> configHome;
@@ -102,6 +105,7 @@ TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
 }
 
 TEST_F(AppPathsTest, TemplatesAreLookedForFromTheProgramToTheInstallPrefix) {
+  QUAVERLY_POSIX_ONLY("the XDG folders and the POSIX install prefix");
   env.set("XDG_DATA_HOME", "relative/data");
   std::vector<std::string> folders = TemplateDirectories();
   ASSERT_GE(folders.size(), 3u);
@@ -116,6 +120,7 @@ TEST_F(AppPathsTest, TemplatesAreLookedForFromTheProgramToTheInstallPrefix) {
 }
 
 TEST_F(AppPathsTest, AnEarlierTemplateFolderHidesTheSameNameLater) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   env.set("XDG_DATA_HOME", root.native("data"));
   root.makeFolder("data");
   root.makeFolder("data/quaverly");
@@ -136,6 +141,7 @@ TEST_F(AppPathsTest, AnEarlierTemplateFolderHidesTheSameNameLater) {
 }
 
 TEST_F(AppPathsTest, TheBuiltInFolderIsTheUsersMusicFolder) {
+  QUAVERLY_POSIX_ONLY("the XDG music folder");
   EXPECT_EQ(MusicFolder(), home());
   root.makeFolder("home/Music");
   EXPECT_EQ(MusicFolder(), home() + "/Music");
@@ -154,6 +160,7 @@ TEST_F(AppPathsTest, TheBuiltInFolderIsTheUsersMusicFolder) {
 }
 
 TEST_F(AppPathsTest, SettingsFolderIsMadeOnTheFirstWrite) {
+  QUAVERLY_POSIX_ONLY("the XDG folders and POSIX modes (0700)");
   makeProgramReadOnly();
   env.set("XDG_CONFIG_HOME", root.native("config"));
   ReleaseProject project;
@@ -172,6 +179,7 @@ TEST_F(AppPathsTest, SettingsFolderIsMadeOnTheFirstWrite) {
 }
 
 TEST_F(AppPathsTest, AFileInTheWayOfTheSettingsFolderIsReportedOnce) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   makeProgramReadOnly();
   root.makeFolder("home/.config");
   root.write("home/.config/quaverly", "not a folder");
@@ -212,6 +220,7 @@ TEST_F(AppPathsTest, AFileInTheWayOfTheSettingsFolderIsReportedOnce) {
 }
 
 TEST_F(AppPathsTest, AProgramFolderMadeReadOnlyWhileRunningGivesOneMessage) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ReleaseProject project;
   SettingsStore store;
   store.open(SettingsDirectory() + "quaverly.ini");

@@ -121,6 +121,7 @@ TEST(CommandLineTest, WithoutADisplayAPlainStartSaysSoAndExitsOne) {
 // prefix: the settings go to $XDG_CONFIG_HOME/quaverly/, and the FOLDER argument is
 // stored there as if typed.
 TEST(CommandLineTest, AReadOnlyProgramDirectoryKeepsTheSettingsInTheConfigFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes), fork and SIGTERM");
   TempDir root, home;
   root.makeFolder("bin");
   const std::string program = root.native("bin/quaverly");

@@ -185,6 +185,7 @@ int inChild(const std::function<void()>& work) {
 }
 
 TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
+  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
   const std::string original = paddedTag(0) + std::string(200000, '\x42') + kAudio;
   music.write("a.mp3", original);
   const int status = inChild([&] {
@@ -201,6 +202,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTempora
 }
 
 TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
+  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
   const std::string audio = std::string(65536 - 60, '\x42');
   music.write("u.mp3", audio);
   id3v1::Block block;
@@ -217,6 +219,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
 }
 
 TEST_F(Id3v2UpdateTest, KilledDuringCopiesEachFileIsTheOldOrTheNewOneAndWhole) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 60;
   const std::string tag = paddedTag(0);
   const std::string audio = std::string(300000, '\x42') + kAudio;

@@ -288,13 +288,13 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
 }
 
 TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
   EXPECT_FALSE(music.exists("release.nfo"));
   EXPECT_FALSE(program.exists("tmp"));
 
   writeTemplate("%NFOSTART%\r\n");
   project.sourceFolder = music.file("missing");
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
 }
 
 // Every shipped template, filled with values at their typing limits, keeps its frame:
@@ -526,7 +526,7 @@ TEST_F(NfoRendererTest, RenderTextNeedsNoSourceFolder) {
   writeTemplate("%NFOSTART%\r\nbody\r\n");
   project.sourceFolder = music.file("missing");
   EXPECT_EQ(renderText(project), "body\r\n");
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(Platform, MoveNeverReplacesAnExistingFile) {
 }
 
 TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
+  QUAVERLY_POSIX_ONLY("two names that differ only in case, which one Windows folder cannot hold");
   TempDir dir;
   for (const char* name :
        {"b.mp3", "_b.mp3", "a.mp3", "B2.MP3", "c.txt", ".hidden.mp3", "x.mp3.bak", "A.mp3"})
@@ -61,6 +62,7 @@ TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
 }
 
 TEST(Platform, FolderEntriesKeepTheListingOrderAndTellTheirType) {
+  QUAVERLY_POSIX_ONLY("symbolic links and FIFOs");
   TempDir dir;
   dir.write("b.mp3", "x");
   dir.write("A.mp3", "x");
@@ -126,6 +128,7 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
 }
 
 TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
+  QUAVERLY_POSIX_ONLY("a symbolic link");
   TempDir dir;
   const std::string bytes("a\0b\r\n\x1a tail", 11);
   dir.write("velvet.qvt", bytes);
@@ -141,6 +144,7 @@ TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
 }
 
 TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
+  QUAVERLY_POSIX_ONLY("/dev/full");
   TempDir dir;
   dir.write("short.mp3", std::string(100, 'x'));
   File file(dir.file("short.mp3"), OpenMode::readWrite);
@@ -162,6 +166,7 @@ TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
 }
 
 TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  QUAVERLY_POSIX_ONLY("POSIX modes (0640)");
   TempDir dir;
   dir.write("quaverly.ini", "old");
   ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);

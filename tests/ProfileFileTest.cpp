@@ -235,6 +235,7 @@ TEST_F(ProfileFileTest, WritingTheValueAlreadyHeldLeavesTheFileAlone) {
 }
 
 TEST_F(ProfileFileTest, AFailedWriteNamesTheFileAndLeavesItWhole) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   const std::string before = "[options]\r\nc0=1\r\n";
   for (const bool readOnlyFolder : {false, true}) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);

@@ -69,6 +69,7 @@ protected:
 };
 
 TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(5);
   ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
   prepare(project);
@@ -77,6 +78,7 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
 }
 
 TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(3);
   program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
   project.writeNfo = true;
@@ -123,6 +125,7 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
 using test::killMidway;
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   addSongs(2000);
   project.writeId3 = true;
   killMidway(
@@ -148,6 +151,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
 // names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
 // folder ends as a clean run leaves it, and Undo then gives back every byte.
 TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 3000;
   project.naming.namePattern = "%artist%_%track%.mp3";
   std::map<std::string, std::string> before;
@@ -204,6 +208,7 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const std::string ini = program.file("quaverly.ini");
   const std::string tail(3000, 'x');
   killMidway(

@@ -257,6 +257,7 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
        {"0 folderEmpty"}},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     fs::permissions(music.path(), fs::perms(0755));
     fs::remove_all(music.path());
@@ -409,6 +410,7 @@ TEST_F(ReleasePlanTest, BlockedRunsAskNothingAndChangeNothing) {
        }},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     fs::remove_all(music.path());
     fs::create_directory(music.path());

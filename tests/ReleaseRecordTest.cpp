@@ -255,7 +255,7 @@ TEST_F(ReleaseRecordTest, ACutLastEntryLeavesTheRestOfTheRecordUsable) {
   const std::string path = recordPath();
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 5)), 0);
+  fs::resize_file(path, bytes.size() - 5);
   EXPECT_TRUE(canUndoRelease(project));
   EXPECT_TRUE(releaseInterrupted(project));  // the end of the run was that last entry
 
@@ -387,6 +387,7 @@ TEST_F(ReleaseRecordTest, UndoOfAStoppedRunLeavesATagChangedOnAFileItNeverGotTo)
 }
 
 TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
+  QUAVERLY_POSIX_ONLY("a symbolic link");
   addFiles(2);
   const Snapshot before = snapshot();
   TempDir links;

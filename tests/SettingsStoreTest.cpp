@@ -155,6 +155,7 @@ TEST_F(SettingsStoreTest, StoringOneFieldChangesOnlyItsLine) {
 }
 
 TEST_F(SettingsStoreTest, AReadOnlyProgramFolderRefusesOnlyRealChanges) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ReleaseProject project;
   for (Setting field : kEverySetting) store.store(project, field);
   const std::string before = dir.read("quaverly.ini");
@@ -178,6 +179,7 @@ TEST_F(SettingsStoreTest, AReadOnlyProgramFolderRefusesOnlyRealChanges) {
 }
 
 TEST_F(SettingsStoreTest, AMissingFileInAReadOnlyFolderIsNotCreated) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   ReleaseProject project;
   store.load(project);

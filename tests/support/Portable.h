@@ -8,6 +8,9 @@
 // Windows that fail the test if they are ever reached.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>  // chmod, which sets or clears a file's read-only attribute
@@ -31,6 +34,20 @@
 #define QUAVERLY_POSIX_ONLY(needs) static_cast<void>(0)
 #define QUAVERLY_ON_WINDOWS 0
 #endif
+
+namespace quaverly::test {
+
+// For one case of a table whose name says that it needs a FIFO or a symbolic link:
+// true on Windows, after saying that the case is skipped there.
+inline bool posixOnlyCase(const std::string& what) {
+  if (!QUAVERLY_ON_WINDOWS) return false;
+  if (what.find("FIFO") == std::string::npos && what.find("link") == std::string::npos)
+    return false;
+  std::printf("[  SKIPPED ] case \"%s\" on Windows: needs FIFOs or symbolic links\n", what.c_str());
+  return true;
+}
+
+}  // namespace quaverly::test
 
 #ifdef _WIN32
 namespace quaverly::test::posix_stand_ins {
