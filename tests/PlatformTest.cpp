@@ -111,11 +111,13 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
       File file(dir.file("locked.mp3"), mode);
       FAIL() << "opened a read-only file for writing";
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), EACCES);
+      EXPECT_EQ(error.kind(), ErrorKind::accessDenied);
     }
   }
   EXPECT_NO_THROW(File(dir.file("locked.mp3"), OpenMode::read));
   EXPECT_EQ(dir.read("locked.mp3"), "keep");
+  // A folder's read-only attribute means nothing on Windows, as in Windows itself.
+  if (QUAVERLY_ON_WINDOWS) return;
 
   dir.makeFolder("closed");
   dir.write("closed/old.ini", "whole");
@@ -194,7 +196,7 @@ TEST(Platform, ProgramDirectoryFollowsTheProgramPath) {
   platform::SetProgramPathForTesting("C:\\Tools\\quaverly.exe");
   EXPECT_EQ(ProgramDirectory(), "C:\\Tools\\");
   platform::SetProgramPathForTesting("");
-  EXPECT_EQ(ProgramDirectory().back(), '/');
+  EXPECT_EQ(ProgramDirectory().back(), QUAVERLY_ON_WINDOWS ? '\\' : '/');
 }
 
 TEST(Platform, MessageBoxWithoutHandlerAnswersNoToQuestions) {

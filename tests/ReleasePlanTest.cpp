@@ -559,7 +559,7 @@ TEST_F(ReleasePlanTest, AFailureAfterPlanningNamesTheFileAndTheStep) {
     ADD_FAILURE() << "the run went through";
   } catch (const IoError& error) {
     EXPECT_EQ(std::string(error.what()), "Make Release stopped at 05.mp3 while writing its tag: " +
-                                             std::string(strerror(EACCES)));
+                                             errorText(errorCode(ErrorKind::accessDenied)));
   }
   fs::permissions(music.native("05.mp3"), fs::perms(0644));
   const auto after = snapshot(music.path());

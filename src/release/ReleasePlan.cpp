@@ -10,6 +10,7 @@
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
+#include "platform/FileNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
@@ -236,7 +237,7 @@ private:
     };
     check(plan_.nfoName, "The NFO file");
     check(plan_.playlistName, "The playlist");
-    if (!plan_.nfoName.empty() && plan_.nfoName == plan_.playlistName)
+    if (!plan_.nfoName.empty() && platform::SameFileName(plan_.nfoName, plan_.playlistName))
       release(Kind::outputTaken, true,
               "The NFO file and the playlist would both be " + plan_.nfoName + ".");
   }
@@ -244,9 +245,9 @@ private:
   void checkOutputAgainstTrack(const PlannedFile& file) {
     const auto check = [&](const std::string& output, const char* what) {
       if (output.empty()) return;
-      const char* which = output == file.oldName   ? "is"
-                          : output == file.newName ? "would become"
-                                                   : nullptr;
+      const char* which = platform::SameFileName(output, file.oldName)   ? "is"
+                          : platform::SameFileName(output, file.newName) ? "would become"
+                                                                         : nullptr;
       if (!which) return;
       finding(file.row, Kind::outputTaken, true,
               std::string(what) + " " + output + " would be written over the track that " + which +
@@ -360,11 +361,18 @@ private:
     return true;
   }
 
-  // Names are compared byte for byte, as the rename on Linux sees them ("A.mp3" and
-  // "a.mp3" are two names there; NTFS would refuse one beside the other, so a Windows
-  // build has to fold ASCII case here).
+  // Names compare as the file system compares them: byte for byte on Linux ("A.mp3" and
+  // "a.mp3" are two names there), without regard to case on Windows, where a new name
+  // that differs from the old one only in case is the file's own and renames it in place.
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
+    if (refusal.empty() && file.newName != file.oldName &&
+        platform::SameFileName(file.newName, file.oldName)) {
+      oldSlot_->holder = r;
+      file.renames = true;
+      ++plan_.renamedCount;
+      return;
+    }
     if (refusal.empty() && file.newName != file.oldName) {
       const auto [slot, added] = names_.try_emplace(file.newName, Slot{EntryKind::file, r});
       if (added || slot->second.holder == kFree) {
@@ -457,7 +465,8 @@ private:
     EntryKind kind;
     int holder;  // 0: the entry of the listing; a row: the file that row renamed to it
   };
-  std::unordered_map<std::string_view, Slot> names_;  // keys point into listing_ and files
+  // Keys point into listing_ and files, and compare as the file system compares names.
+  std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   std::string_view head_;      // the first bytes of the current row's file

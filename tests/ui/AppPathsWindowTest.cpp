@@ -100,6 +100,7 @@ TEST_F(AppPathsWindowTest, TheTemplateListJoinsEveryTemplateFolderAndTheRunReads
 }
 
 TEST_F(AppPathsWindowTest, TheFolderFromTheCommandLineIsTakenAsTyped) {
+  QUAVERLY_POSIX_ONLY("a command line that is not UTF-8");
   start();
   struct Case {
     std::string folder;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "WizardFixture.h"
+#include "platform/IoError.h"
 #include "ui/NfoPreviewWindow.h"
 
 namespace quaverly {
@@ -106,7 +107,7 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
     QString shown;
   };
   const Case cases[] = {
-      {"missing", "", "No such file or directory"},
+      {"missing", "", QString::fromStdString(quaverly::errorText(quaverly::errorCode(quaverly::ErrorKind::notFound)))},
       {"no marker", "[config]\r\nno marker\r\n", "No %NFOSTART% line in template bad.qvt"},
       {"output name leaves the folder", "[config]\r\noutput=../x.nfo\r\n%NFOSTART%\r\n",
        "Invalid NFO file name in template: ../x.nfo"},
@@ -152,7 +153,8 @@ TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
       2 * secondMs))
       << shownText().toStdString();
   std::filesystem::remove(program.native("box.qvt"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains("No such file"); }, 2 * secondMs));
+  const QString missing = QString::fromStdString(quaverly::errorText(quaverly::errorCode(quaverly::ErrorKind::notFound)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(missing); }, 2 * secondMs));
   expectNothingWritten();
 }
 
