@@ -214,6 +214,31 @@ windows_wine_stop() {
   rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
 }
 
+# Every DLL that the given programs and DLLs load, found in the folders of
+# windows_dll_path (those of Windows itself are not there, and stay out), one a line.
+windows_runtime_dlls() {
+  local IFS=';' folders=() folder
+  read -r -a folders <<<"$(windows_dll_path)"
+  local -A seen=()
+  local queue=("$@") file name found
+  while [ ${#queue[@]} -gt 0 ]; do
+    file="${queue[0]}"
+    queue=("${queue[@]:1}")
+    while read -r name; do
+      [ -n "$name" ] && [ -z "${seen[${name,,}]:-}" ] || continue
+      seen[${name,,}]=1
+      for folder in "${folders[@]}"; do
+        found="$folder/$name"
+        if [ -f "$found" ]; then
+          echo "$found"
+          queue+=("$found")
+          break
+        fi
+      done
+    done < <("$windows_triplet-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  done
+}
+
 # The folders whose DLLs a program built against windows_prefix needs, as WINEPATH takes them.
 windows_dll_path() {
   local gcc_dir

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
@@ -188,7 +189,7 @@ TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnore
     SCOPED_TRACE(c.what);
     makeRelease(project);
     ASSERT_EQ(project.statusText, "All Done.");
-    const std::string path = recordPath();
+    const std::string path = platform::NativePath(recordPath());
     ASSERT_FALSE(path.empty());
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));

@@ -197,7 +197,7 @@ std::string TemplatePath(const std::string& templateName) {
         (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
       return folder + templateName;
   }
-  return folders.front() + templateName;
+  return ProgramDirectory() + templateName;
 }
 
 #ifndef _WIN32

@@ -107,7 +107,7 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
     QString shown;
   };
   const Case cases[] = {
-      {"missing", "", QString::fromStdString(quaverly::errorText(quaverly::errorCode(quaverly::ErrorKind::notFound)))},
+      {"missing", "", QString::fromStdString(errorText(errorCode(ErrorKind::notFound)))},
       {"no marker", "[config]\r\nno marker\r\n", "No %NFOSTART% line in template bad.qvt"},
       {"output name leaves the folder", "[config]\r\noutput=../x.nfo\r\n%NFOSTART%\r\n",
        "Invalid NFO file name in template: ../x.nfo"},
@@ -120,7 +120,8 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
     std::filesystem::remove(program.native("bad.qvt"));
     if (!c.templateBytes.empty()) program.write("bad.qvt", c.templateBytes);
     type("eNfo", "bad.qvt");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(c.shown); }, secondMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(c.shown); }, secondMs))
+        << error().toStdString();
     EXPECT_TRUE(error().contains("bad.qvt")) << error().toStdString();
     EXPECT_FALSE(find<QPlainTextEdit>("mNfoPreview")->isVisible());
     type("eNfo", "box.qvt");
@@ -153,7 +154,7 @@ TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
       2 * secondMs))
       << shownText().toStdString();
   std::filesystem::remove(program.native("box.qvt"));
-  const QString missing = QString::fromStdString(quaverly::errorText(quaverly::errorCode(quaverly::ErrorKind::notFound)));
+  const QString missing = QString::fromStdString(errorText(errorCode(ErrorKind::notFound)));
   EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(missing); }, 2 * secondMs));
   expectNothingWritten();
 }
