@@ -180,12 +180,13 @@ windows_deps() {
 # Programs for Windows are run under wine64: by ctest, and by the tests' discovery.
 windows_configure() {
   local build="$1"; shift
+  mkdir -p "$build"
   PKG_CONFIG_LIBDIR="$windows_prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     cmake -S "$quaverly_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_PREFIX_PATH="$windows_prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(windows_wine)" "$@" >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log" >&2; return 1; }
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(windows_wine)" "$@" >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; return 1; }
 }
 
 # Debian's wine64 package puts its loader outside PATH.

@@ -149,6 +149,65 @@ TEST_F(Id3v2ReleaseTest, ALongTagIsPlannedWholeAndWrittenAsPlanned) {
   }
 }
 
+// An empty Remix cell and an empty ID3 Comment box ask for nothing: the album, the
+// comment and the track total stay as the file had them, byte for byte.
+TEST_F(Id3v2ReleaseTest, EmptyFieldsKeepTheirFramesAndTheTrackKeepsItsTotal) {
+  project.id3Comment.clear();
+  const std::string album = id3v2Frame(3, "TALB", textBody(0, "The Album"));
+  const std::string comment = id3v2Frame(3, "COMM", commentBody("", "the file's own comment"));
+  const std::string head =
+      id3v2Tag(3,
+               id3v2Frame(3, "TIT2", textBody(0, "Old")) + album + pictureFrame(3) + comment +
+                   id3v2Frame(3, "TRCK", textBody(0, "1/12")),
+               600);
+  add("a.mp3", head);
+  project.tracks.cell(4, 1).clear();
+  const ReleasePlan plan = planRelease(project);
+  EXPECT_EQ(plan.files[0].id3v2Frames, "TIT2, TPE1, TRCK, TYER");
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+
+  const std::string bytes = after(1);
+  const std::string tag = bytes.substr(0, *id3v2::tagLength(bytes));
+  EXPECT_EQ(tag.size(), head.size());  // written in place
+  for (const std::string* kept : {&album, &comment}) EXPECT_NE(tag.find(*kept), std::string::npos);
+  TagLib::MPEG::File file(music.native("01.mp3").c_str(), false);
+  ASSERT_NE(file.ID3v2Tag(), nullptr);
+  EXPECT_EQ(file.ID3v2Tag()->album().to8Bit(true), "The Album");
+  EXPECT_EQ(file.ID3v2Tag()->comment().to8Bit(true), "the file's own comment");
+  EXPECT_EQ(file.ID3v2Tag()->frameListMap()["TRCK"].front()->toString().to8Bit(true), "01/12");
+  EXPECT_EQ(file.ID3v2Tag()->title().to8Bit(true),
+            "A title that is much longer than thirty characters");
+}
+
+// A tag whose size runs into the ID3v1 block: rewriting it would pad over that block.
+TEST_F(Id3v2ReleaseTest, ATagThatOverlapsTheId3v1BlockIsKept) {
+  // Zeros after the frames read as padding, so the tag seems whole and editable.
+  const std::string bare = std::string(200, '\0') + mp3Bytes(3000);
+  std::string head = tagOf(3, 0);
+  const size_t length = head.size() - 10 + bare.size() + 64;  // half into the ID3v1 block
+  head.replace(6, 4, synchsafeBytes(static_cast<uint32_t>(length)));
+  music.write("over.mp3", head + bare + kV1);
+  TrackTable& tracks = project.tracks;
+  tracks.setRowCount(2);
+  tracks.cell(0, 1) = "over.mp3";
+  tracks.cell(1, 1) = "01";
+  tracks.cell(2, 1) = "Artist";
+  tracks.cell(3, 1) = "Title";
+  tracks.setCount(1);
+  const ReleasePlan plan = planRelease(project);
+  EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::kept);
+  EXPECT_TRUE(finds(plan, 1, Kind::id3v2Kept));
+  EXPECT_FALSE(plan.blocked());
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  const std::string bytes = music.read("01.mp3");
+  ASSERT_EQ(bytes.size(), head.size() + bare.size() + 128);
+  EXPECT_TRUE(bytes.substr(0, bytes.size() - 128) == head + bare);
+  EXPECT_EQ(bytes.substr(bytes.size() - 128),
+            id3Block("Title", "Artist", "", "2026", "a comment", 17));
+}
+
 TEST_F(Id3v2ReleaseTest, TagsThatCannotBeWrittenAndTheOptionOffKeepEveryByteOfTheId3v2Tag) {
   const std::string v22 = id3v2Tag(2, std::string("TT2\0\0\x06\0Title", 13), 50);
   std::string damaged = tagOf(3, 100);
@@ -231,9 +290,9 @@ TEST_F(Id3v2ReleaseTest, AFileChangedBetweenThePlanAndTheRunStopsTheRunWithItsNa
     runPlan(project, plan, nobody);
     ADD_FAILURE() << "the run did not stop";
   } catch (const IoError& error) {
-    EXPECT_NE(std::string(error.what()).find("Make Release stopped at b.mp3 while writing its tag"),
-              std::string::npos)
-        << error.what();
+    EXPECT_EQ(std::string(error.what()),
+              "Make Release stopped at b.mp3: it was replaced since Preview; nothing of it was "
+              "changed");
   }
   EXPECT_TRUE(music.read("b.mp3") == replaced);
   EXPECT_TRUE(music.exists("01.mp3"));

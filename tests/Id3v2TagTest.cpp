@@ -161,13 +161,120 @@ TEST(Id3v2TagTest, TheMeasuredLengthIsTheRenderedOneAndEachValueReadsBack) {
       EXPECT_EQ(rendered[rendered.find("TIT2") + 10], version == 3 ? c.titleEncoding : '\x03');
       ReadBack player(rendered);
       ASSERT_EQ(player.count("COMM"), 1);
-      const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(
-          player.tag().frameListMap()["COMM"].front());
+      const auto* comment =
+          dynamic_cast<TagLib::ID3v2::CommentsFrame*>(player.tag().frameListMap()["COMM"].front());
       ASSERT_NE(comment, nullptr);
       EXPECT_EQ(comment->language(), TagLib::ByteVector("eng"));
       EXPECT_TRUE(comment->description().isEmpty());
     }
   }
+}
+
+// What the user left empty is no instruction to delete: its frame stays as it was.
+TEST(Id3v2TagTest, AnEmptyValueKeepsItsFrameByteForByte) {
+  for (const int version : {3, 4}) {
+    SCOPED_TRACE(version);
+    const std::string album = id3v2Frame(version, "TALB", textBody(0, "The Album"));
+    const std::string comment = id3v2Frame(version, "COMM", commentBody("", "old comment"));
+    const std::string year =
+        id3v2Frame(version, version == 3 ? "TYER" : "TDRC", textBody(0, "1999"));
+    const std::string described = id3v2Frame(version, "COMM", commentBody("iTunNORM", " 31C"));
+    const std::string old =
+        id3v2Tag(version,
+                 id3v2Frame(version, "TIT2", textBody(0, "Old")) + album + comment + described +
+                     year + id3v2Frame(version, "TRCK", textBody(0, "1/12")),
+                 512);
+    const Tag tag = Tag::parse(old);
+    const id3v2::Values empty{"New Title", "New Artist", "", "03", "", ""};
+    const std::string rendered = tag.render(empty, old.size());
+    for (const std::string* kept : {&album, &comment, &year, &described})
+      EXPECT_TRUE(holds(rendered, *kept));
+    EXPECT_EQ(tag.framesSet(empty), "TIT2, TPE1, TRCK");
+
+    ReadBack back(rendered);
+    EXPECT_EQ(back.tag().title().to8Bit(true), "New Title");
+    EXPECT_EQ(back.tag().album().to8Bit(true), "The Album");
+    EXPECT_EQ(back.tag().comment().to8Bit(true), "old comment");
+    EXPECT_EQ(back.tag().year(), 1999u);
+    EXPECT_EQ(back.text("TRCK"), "03/12");
+    EXPECT_EQ(back.count("COMM"), 2);
+
+    // Given a comment, only the one without a description is the release's.
+    const std::string withComment = tag.render(kValues, old.size());
+    EXPECT_FALSE(holds(withComment, comment));
+    EXPECT_TRUE(holds(withComment, described));
+    EXPECT_EQ(tag.framesSet(kValues), std::string("TIT2, TPE1, TALB, TRCK, ") +
+                                          (version == 3 ? "TYER" : "TDRC") + ", COMM");
+  }
+}
+
+TEST(Id3v2TagTest, TheTrackKeepsTheTotalOfTheOldFrame) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* written;
+  } cases[] = {
+      {"no total", textBody(0, "3"), "07"},
+      {"a total", textBody(0, "03/12"), "07/12"},
+      {"no numbers", textBody(0, "x/y"), "07"},
+      {"an empty total", textBody(0, "7/"), "07"},
+      {"UTF-16",
+       textBody(1, std::string("\xFF\xFE"
+                               "1\0/\0"
+                               "9\0",
+                               8)),
+       "07/9"},
+      {"a terminating zero", textBody(3, std::string("2/10\0", 5)), "07/10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string old = id3v2Tag(4, id3v2Frame(4, "TRCK", c.body), 64);
+    const std::string rendered = Tag::parse(old).render(kValues, old.size());
+    EXPECT_EQ(ReadBack(rendered).text("TRCK"), c.written);
+  }
+}
+
+// Some writers store a 2.4 frame size as a plain integer. The size that ends on the next
+// frame, on the padding or on the tag's end is the one meant; the other would drop the
+// rest of the frame and every frame after it.
+TEST(Id3v2TagTest, AVersionTwoPointFourFrameSizeIsReadTheWayThatEndsOnABoundary) {
+  // 300 bytes: synchsafe 0x00 0x00 0x02 0x2C reads as 300, as a plain integer 300 is
+  // 0x00 0x00 0x01 0x2C, which read as synchsafe is 172 and lands inside the picture.
+  std::string art("\0image/png\0\x03\0", 13);
+  while (art.size() < 300) art += static_cast<char>(art.size() % 3 == 0 ? 0 : art.size());
+  const std::string plainFrame = "APIC" + bigEndianBytes(300) + std::string(2, '\0') + art;
+  const std::string title = id3v2Frame(4, "TIT2", textBody(3, "Title"));
+  struct Case {
+    const char* name;
+    std::string frames;
+    size_t padding;
+  } cases[] = {
+      {"a frame follows", plainFrame + title, 0},
+      {"padding follows", title + plainFrame, 100},
+      {"the tag ends", title + plainFrame, 0},
+      {"written synchsafe", title + id3v2Frame(4, "APIC", art), 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string old = id3v2Tag(4, c.frames, c.padding);
+    const Tag tag = Tag::parse(old);
+    ASSERT_TRUE(tag.editable()) << tag.keptBecause();
+    EXPECT_EQ(tag.values().title, "Title");
+    const std::string rendered = tag.render(kValues, old.size() + 100);
+    // The picture is kept whole, its size now written as version 2.4 says.
+    EXPECT_TRUE(holds(rendered, id3v2Frame(4, "APIC", art)));
+    ReadBack back(rendered);
+    ASSERT_EQ(back.count("APIC"), 1);
+    const auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(
+        back.tag().frameListMap()["APIC"].front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture().size(), art.size() - 13);
+  }
+
+  // Neither reading ends on a boundary: the tag is damaged and keeps its bytes.
+  std::string damaged = plainFrame + title;
+  damaged.replace(4, 4, bigEndianBytes(250));
+  EXPECT_FALSE(Tag::parse(id3v2Tag(4, damaged, 10)).editable());
 }
 
 TEST(Id3v2TagTest, DuplicateFramesOfTheRunsValuesBecomeOne) {

@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/Platform.h"
+#include "release/ReleasePlan.h"
 #include "support/FindingNames.h"
 #include "support/Portable.h"
 #include "support/TempDir.h"
@@ -50,17 +51,22 @@ std::vector<std::string> summary(const std::vector<NamingFinding>& findings) {
   return lines;
 }
 
-// Renames every row through the platform, in table order as the run does, and gives the
-// rows whose file did not end up under its new name.
+// Renames the files through the platform in the plan's order, as the run does (which
+// never replaces a file), and gives the rows whose file did not end up under its new name.
 std::vector<int> rowsLeftBehind(const ReleaseProject& project) {
   const std::string folder = AddTrailingBackslash(project.sourceFolder);
-  std::vector<int> rows;
-  for (int r = 1; r <= project.tracks.count(); ++r) {
-    const TrackRow row = project.tracks.row(r);
-    const std::string name = newName(project.naming, row);
-    if (!platform::MoveFileA(folder + row.oldName, folder + name) && name != row.oldName)
-      rows.push_back(r);
+  const ReleasePlan plan = planRelease(project);
+  for (const RenameStep& step : plan.order) {
+    const PlannedFile& file = plan.files[static_cast<size_t>(step.file)];
+    if (!file.renames) continue;
+    using Stage = RenameStep::Stage;
+    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : file.oldName;
+    const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
+    EXPECT_TRUE(platform::MoveFileA(folder + from, folder + to)) << from << " -> " << to;
   }
+  std::vector<int> rows;
+  for (const PlannedFile& file : plan.files)
+    if (!file.renames && file.newName != file.oldName) rows.push_back(file.row);
   return rows;
 }
 
@@ -100,16 +106,19 @@ TEST(NamingCheck, NamesThatCollideOnlyAfterTheCleanUpRules) {
   EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{2, 3}));
 }
 
-TEST(NamingCheck, ANameFreedByAnEarlierRowIsFreeAndOneFreedLaterIsNot) {
+// A name that a file of the run gives up is free, whichever row comes first: the run
+// orders its renames. One that a file keeps (its own new name taken, or none) is not,
+// and neither is the name that file would have freed.
+TEST(NamingCheck, ANameThatAFileOfTheRunGivesUpIsFreeWhicheverRowComesFirst) {
   TempDir dir;
-  for (const char* name : {"a.mp3", "b.mp3", "x.mp3", "y.mp3"}) dir.write(name, "");
-  // Row 1 frees a.mp3 before row 2 wants it; y.mp3 is still there when row 3 wants it,
-  // since row 4 renames it away only afterwards.
+  for (const char* name : {"a.mp3", "b.mp3", "x.mp3", "y.mp3", "p.mp3", "q.mp3", "kept.mp3"})
+    dir.write(name, "");
   const ReleaseProject project =
       projectOver(dir, {renaming("a.mp3", "c.mp3"), renaming("b.mp3", "a.mp3"),
-                        renaming("x.mp3", "y.mp3"), renaming("y.mp3", "z.mp3")});
-  EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{"3 nameTaken"});
-  EXPECT_EQ(rowsLeftBehind(project), std::vector<int>{3});
+                        renaming("x.mp3", "y.mp3"), renaming("y.mp3", "z.mp3"),
+                        renaming("p.mp3", "q.mp3"), renaming("q.mp3", "kept.mp3")});
+  EXPECT_EQ(summary(checkNames(project)), (std::vector<std::string>{"5 nameTaken", "6 nameTaken"}));
+  EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{5, 6}));
 }
 
 TEST(NamingCheck, AnOldNameThatIsNotInTheFolder) {
@@ -240,15 +249,12 @@ TEST(NamingCheck, OneFindingPerRowAndKindOrderedByRowThenKind) {
   project.createPlaylist = true;
   project.playlistName = "c.mp3";  // the new name of row 3
   const std::vector<NamingFinding> findings = checkNames(project);
-  EXPECT_EQ(summary(findings),
-            (std::vector<std::string>{"1 nameTaken", "1 tagValueCut", "2 oldNameMissing",
-                                      "3 tagValueCut", "3 outputTaken"}));
-  ASSERT_EQ(findings.size(), 5u);
-  EXPECT_TRUE(findings[4].blocks);
+  // Row 1 takes a.mp3, which row 3 gives up.
+  EXPECT_EQ(summary(findings), (std::vector<std::string>{"1 tagValueCut", "2 oldNameMissing",
+                                                         "3 tagValueCut", "3 outputTaken"}));
+  ASSERT_EQ(findings.size(), 4u);
+  EXPECT_TRUE(findings[3].blocks);
   EXPECT_EQ(findings[0].message,
-            "Another file already has the name a.mp3; this file keeps its old name and is still "
-            "tagged.");
-  EXPECT_EQ(findings[1].message,
             "The tag would cut the artist to 30 characters and the year to 4 characters.");
 }
 

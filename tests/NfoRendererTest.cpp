@@ -370,6 +370,89 @@ std::vector<std::string> nfoLines(const std::string& nfo) {
   return lines;
 }
 
+// Each value the widths cut is reported with its line and the characters lost: a
+// header value on every line that shows it, a track name and a note on their own line.
+TEST_F(NfoRendererTest, EveryCutIsReportedWithItsLineAndTheCharactersLost) {
+  writeTemplate(
+      "[config]\r\nSUPPLIER=4\r\nrelname=6\r\ntrackname=9\r\nrelnotes=5\r\n%NFOSTART%\r\n"
+      "<%SUPPLIER%>\r\n[%RELNAME%]\r\n%TRACK% %TRACKNAME% %SUPPLIER%\r\n%RELNOTES%\r\n");
+  project.nfo.supplier = "Friend";                 // 2 cut
+  project.nfo.releaseName = "Name!";               // fits: 5 of 6, one blank on the left
+  project.nfo.releaseNotes = {"fits", "\xC3\xA9t\xC3\xA9 long"};  // "été long": 3 cut
+  setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},       // "Ann - One" fits
+                           {"b.mp3", "02", "Bo", "Twenty", "Mix"}});  // 8 cut
+  const NfoRendering rendering = renderWithCuts(project);
+  EXPECT_EQ(rendering.text, renderText(project));
+  struct Expected {
+    int line;
+    const char* placeholder;
+    int characters;
+  } expected[] = {{1, "%SUPPLIER%", 2}, {3, "%SUPPLIER%", 2}, {4, "%TRACKNAME%", 8},
+                  {4, "%SUPPLIER%", 2}, {6, "%RELNOTES%", 3}};
+  ASSERT_EQ(rendering.cuts.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rendering.cuts[i].line, expected[i].line);
+    EXPECT_EQ(rendering.cuts[i].placeholder, expected[i].placeholder);
+    EXPECT_EQ(rendering.cuts[i].characters, expected[i].characters);
+  }
+
+  // A wide character cut in half is one character lost; a width of none loses all.
+  writeTemplate("[config]\r\nGENRE=3\r\n%NFOSTART%\r\n%GENRE%|%RIPPER%\r\n");
+  project.nfo.genre = "a\xE6\x97\xA5\xE6\x9C\xAC";  // a日本: 5 columns
+  project.nfo.ripper = "rip";
+  const NfoRendering wide = renderWithCuts(project);
+  ASSERT_EQ(wide.cuts.size(), 2u);  // on one line, in the order of the header values
+  EXPECT_EQ(wide.cuts[0].placeholder, "%RIPPER%");
+  EXPECT_EQ(wide.cuts[0].characters, 3);
+  EXPECT_EQ(wide.cuts[1].placeholder, "%GENRE%");
+  EXPECT_EQ(wide.cuts[1].characters, 1);
+}
+
+// The shipped templates with values at the dialog's typing limits: the header values
+// fit; a long track name and a long note are each reported once, on their lines.
+TEST_F(NfoRendererTest, TheShippedTemplatesReportWhatTheyCut) {
+  const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
+  ASSERT_NE(folder, nullptr);
+  project.nfo.releaseName = std::string(70, 'N');
+  project.nfo.supplier = "Supplier-14-ch";
+  project.nfo.ripper = "Ripper-14-chr.";
+  project.nfo.packager = "Packager-14-c.";
+  project.nfo.genre = "Genre-11-ch";
+  project.nfo.releaseDate = "o2-NOV-1998";
+  project.nfo.format = "Format-11-c";
+  project.nfo.releaseNotes = {"A short note.", std::string(80, 'w')};
+  setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},
+                           {"b.mp3", "02", std::string(40, 'a'), std::string(50, 't'), ""}});
+  int templates = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".qvt") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(entry.path(), program.native(name));
+    project.templateName = name;
+    const NfoRendering rendering = renderWithCuts(project);
+    ++templates;
+    ASSERT_EQ(rendering.cuts.size(), 2u);
+    const std::vector<std::string> lines = nfoLines(rendering.text);
+    const NfoCut& track = rendering.cuts[0];
+    const NfoCut& note = rendering.cuts[1];
+    EXPECT_EQ(track.placeholder, "%TRACKNAME%");
+    ASSERT_LE(track.line, static_cast<int>(lines.size()));
+    const std::string& trackLine = lines[static_cast<size_t>(track.line - 1)];
+    EXPECT_NE(trackLine.find("o2"), std::string::npos) << trackLine;
+    // What is left of the name fills the line's room exactly.
+    EXPECT_EQ(93 - track.characters, static_cast<int>(trackLine.find_last_of('t') -
+                                                      trackLine.find('a') + 1));
+    EXPECT_EQ(note.placeholder, "%RELNOTES%");
+    ASSERT_LE(note.line, static_cast<int>(lines.size()));
+    const std::string& noteLine = lines[static_cast<size_t>(note.line - 1)];
+    EXPECT_EQ(std::count(noteLine.begin(), noteLine.end(), 'w'), 80 - note.characters);
+  }
+  EXPECT_GE(templates, 3);
+}
+
+
 // Text as people type it: accents (precomposed and combining), wide characters, an
 // emoji, right-to-left letters and bytes that are not UTF-8 at all. Every shipped frame
 // stays straight in display columns, and no character is cut in half.

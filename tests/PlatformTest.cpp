@@ -100,6 +100,17 @@ TEST(Platform, BackslashesResolveAsSeparators) {
             platform::INVALID_FILE_ATTRIBUTES);
 }
 
+// The system reads a path up to its first NUL: "a.mp3\0.nfo" would name a.mp3.
+TEST(Platform, APathWithANulNeverReachesTheSystem) {
+  TempDir dir;
+  dir.write("a.mp3", "music");
+  const std::string nul = dir.file(std::string("a.mp3\0.nfo", 11));
+  EXPECT_THROW(File(nul, OpenMode::create), IoError);
+  EXPECT_THROW(platform::MoveFileA(dir.file("a.mp3"), nul), IoError);
+  EXPECT_THROW(platform::NativePath(nul), IoError);
+  EXPECT_EQ(dir.read("a.mp3"), "music");
+}
+
 TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   TempDir dir;
   dir.write("locked.mp3", "keep");

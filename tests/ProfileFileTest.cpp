@@ -77,9 +77,65 @@ TEST_F(ProfileFileTest, ReadsByThePrivateProfileRules) {
       {"missing", "plain", "(default)"},
       {"options", "missing", "(default)"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(profile.readString(c.section, c.key, "(default)"), c.expected)
         << "[" << c.section << "] " << c.key;
+    // A section read once answers each key as a read of the file does.
+    EXPECT_EQ(profile.readSection(c.section).readString(c.key, "(default)"), c.expected)
+        << "[" << c.section << "] " << c.key << ", read as a section";
+  }
+}
+
+// A settings file that is a FIFO, a folder or a device is neither waited on nor
+// replaced: reading and writing it fail at once with its name.
+TEST_F(ProfileFileTest, ASettingsFileThatIsNoRegularFileIsNeverReadOrReplaced) {
+  ASSERT_EQ(::mkfifo(dir.native("fifo.ini").c_str(), 0644), 0);
+  dir.makeFolder("folder.ini");
+  for (const char* name : {"fifo.ini", "folder.ini", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    ProfileFile odd(name[0] == '/' ? std::string(name) : dir.file(name));
+    EXPECT_EQ(odd.readString("options", "c0", "default"), "default");
+    try {
+      odd.readSection("options");
+      if (std::string(name) != "folder.ini") ADD_FAILURE() << "read";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+    try {
+      odd.writeString("options", "c0", "1");
+      ADD_FAILURE() << "written";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.native("fifo.ini")));
+  EXPECT_TRUE(fs::is_directory(dir.native("folder.ini")));
+}
+
+// Dotfile managers keep the settings elsewhere and link them in: a write goes to the
+// file the link names, made anew beside it, and the link stays a link.
+TEST_F(ProfileFileTest, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
+  TempDir elsewhere;
+  elsewhere.makeFolder("dotfiles");
+  elsewhere.write("dotfiles/quaverly.ini", "; mine\r\n[options]\r\nc0=0\r\n");
+  fs::create_symlink(elsewhere.native("dotfiles/quaverly.ini"), dir.native("quaverly.ini"));
+  fs::create_symlink("missing.ini", dir.native("dangling.ini"));  // relative, to no file yet
+
+  profile.writeString("options", "c0", "1");
+  EXPECT_TRUE(fs::is_symlink(dir.native("quaverly.ini")));
+  EXPECT_EQ(elsewhere.read("dotfiles/quaverly.ini"), "; mine\r\n[options]\r\nc0=1\r\n");
+  EXPECT_EQ(profile.readString("options", "c0", ""), "1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.native("dotfiles")),
+                          fs::directory_iterator()),
+            1);  // no temporary file left beside the target
+
+  ProfileFile dangling(dir.file("dangling.ini"));
+  dangling.writeString("options", "c0", "1");
+  EXPECT_TRUE(fs::is_symlink(dir.native("dangling.ini")));
+  EXPECT_EQ(dir.read("missing.ini"), "[options]\r\nc0=1\r\n");
+
+  fs::create_symlink("loop.ini", dir.native("loop.ini"));
+  EXPECT_THROW(ProfileFile(dir.file("loop.ini")).writeString("options", "c0", "1"), IoError);
 }
 
 TEST_F(ProfileFileTest, EndsLinesAtCrLfLoneCrAndLoneLf) {

@@ -23,6 +23,7 @@
 #include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
 #include "support/FindingNames.h"
+#include "support/Id3v2Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -219,6 +220,15 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
       {"a value the tag cuts",
        [](ReleasePlanTest& t) { t.project.tracks.cell(2, 1) = std::string(31, 'a'); },
        {"1 tagValueCut"}},
+      {"a long value in a file with only an ID3v2 tag, which takes it whole",
+       [](ReleasePlanTest& t) {
+         t.music.write(
+             "song01.mp3",
+             test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "Old")), 64) +
+                 audioOf("song01.mp3"));
+         t.project.tracks.cell(2, 1) = std::string(90, 'a');
+       },
+       {}},
       {"30 accented letters fit the tag",
        [](ReleasePlanTest& t) {
          std::string thirty;
@@ -236,6 +246,17 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
       {"a new name with a control character",
        [](ReleasePlanTest& t) { t.project.tracks.cell(3, 2) = "new\x7F.mp3"; },
        {"2 nameInvalid"}},
+      {"a new name with a NUL, which the system would end early",
+       [](ReleasePlanTest& t) { t.project.tracks.cell(3, 2) = std::string("song01.mp3\0x", 12); },
+       {"2 nameInvalid"}},
+      {"an NFO output name with a NUL before the name of a track",
+       [&](ReleasePlanTest& t) {
+         nfo(t, std::string("[config]\r\noutput=song01.mp3\0.nfo\r\n%NFOSTART%\r\n", 46));
+       },
+       {"0 templateInvalid blocks"}},
+      {"a playlist name with a control byte",
+       [&](ReleasePlanTest& t) { playlist(t, "list\x1B.m3u"); },
+       {"0 nameInvalid blocks"}},
       {"a read-only folder",
        [](ReleasePlanTest& t) { fs::permissions(t.music.path(), fs::perms(0555)); },
        {"0 notWritable blocks"}},
@@ -303,6 +324,20 @@ TEST_F(ReleasePlanTest, TheFindingsSayWhatHappens) {
   EXPECT_EQ(plan.files[0].finalName(), "a.mp3");
   EXPECT_TRUE(plan.files[2].renames);
   EXPECT_FALSE(plan.files[2].writesTag);
+}
+
+// Only the ID3v1 tag cuts a value; the grid and the findings line read these marks.
+TEST_F(ReleasePlanTest, AValueIsMarkedCutOnlyWhereATagTheRunWritesCutsIt) {
+  addTagged("v1.mp3", std::string(90, 't'));
+  music.write("v2.mp3", test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "x")), 64) +
+                            audioOf("v2.mp3"));
+  addRow("v2.mp3", std::string(90, 'u'));
+  const ReleasePlan plan = planRelease(project);
+  ASSERT_EQ(plan.files.size(), 2u);
+  EXPECT_TRUE(plan.files[0].cuts.title);
+  EXPECT_TRUE(plan.files[1].writesTag);
+  EXPECT_FALSE(plan.files[1].cuts.any());
+  EXPECT_EQ(summary(plan), (std::vector<std::string>{"1 tagValueCut"}));
 }
 
 // The plan holds the tag text as UTF-8, cut where the Latin-1 field ends: between

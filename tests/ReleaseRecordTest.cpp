@@ -155,10 +155,11 @@ TEST_F(ReleaseRecordTest, AnId3v2TagChangedSinceTheReleaseIsKept) {
   undo();
   EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[1].text.find("its ID3v2 tag was changed since the release"), std::string::npos)
+  EXPECT_NE(boxes[1].text.find("b.mp3 (now " + b + "): its tags were changed since the release"),
+            std::string::npos)
       << boxes[1].text;
   EXPECT_EQ(music.read("a.mp3"), before.at("a.mp3"));
-  EXPECT_EQ(music.read("b.mp3").substr(0, v2.size()), changed.substr(0, v2.size()));
+  EXPECT_EQ(music.read(b), changed);  // left alone, where it is
 }
 
 TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnored) {
@@ -185,6 +186,7 @@ TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnore
        }},
   };
   addFiles(2);
+  std::string aside = ".damaged";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     makeRelease(project);
@@ -215,7 +217,10 @@ TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnore
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[1].text, "Are you sure you wish to continue?");
-    EXPECT_EQ(program.read("releases/" + fs::path(path).filename().string() + ".damaged"), damaged);
+    // A record set aside never takes the place of one set aside before.
+    EXPECT_EQ(program.read("releases/" + fs::path(path).filename().string() + aside), damaged);
+    EXPECT_NE(boxes[0].text.find(path + aside), std::string::npos) << boxes[0].text;
+    aside = ".damaged-" + std::to_string(&c - cases + 2);
     EXPECT_EQ(snapshot(), released);
     prepare(project);
   }
@@ -277,20 +282,22 @@ TEST_F(ReleaseRecordTest, AFolderChangedSinceIsUndoneAsFarAsItCanAndNothingIsLos
   const Snapshot before = snapshot();
   makeRelease(project);
   const std::string first = "01_artist_-_title__kv98.mp3", third = "03_artist_-_title__kv98.mp3";
+  (void)first;
   fs::rename(music.native(first), music.native("renamed by hand.mp3"));
   const std::string removed = music.read(third);
   fs::remove(music.native(third));
 
+  // A file renamed by hand is found by what it is; one removed is named.
   undo();
-  EXPECT_EQ(project.statusText, "Undone in part: 2 could not be put back.");
+  EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[1].text.find("song1.mp3: not found"), std::string::npos) << boxes[1].text;
   EXPECT_NE(boxes[1].text.find("song3.mp3: not found"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
   EXPECT_EQ(music.read("song2.mp3"), before.at("song2.mp3"));
+  EXPECT_FALSE(music.exists("renamed by hand.mp3"));
   EXPECT_TRUE(canUndoRelease(project));  // the record keeps what is not back yet
 
-  // Once the files are back under the names the release gave them, undo finishes.
-  fs::rename(music.native("renamed by hand.mp3"), music.native(first));
+  // Once the file is back under a name of the release, undo knows it by its bytes.
   music.write(third, removed);
   undo();
   EXPECT_EQ(project.statusText, "Undone.");
@@ -347,25 +354,82 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
   EXPECT_EQ(snapshot(), before);
 }
 
-// The head holds the ID3v1 blocks the plan read; a file whose block is another by the
-// time the run gets to it has its own entry, and undo gives back what the run found.
-TEST_F(ReleaseRecordTest, ATagChangedBetweenThePlanAndTheRunIsUndoneToWhatTheRunFound) {
-  addFiles(3);
-  const std::string changed =
-      "song2.mp3" + test::mp3Bytes(200) + test::id3Block("By Hand", "Someone", "", "2001", "", 40);
-  platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
-    if (text == "Are you sure you wish to continue?") music.write("song2.mp3", changed);
-    return platform::IDYES;
-  });
-  Snapshot before = snapshot();
-  makeRelease(project);
-  ASSERT_EQ(project.statusText, "All Done.");
-  EXPECT_NE(music.read("02_artist_-_title__kv98.mp3"), changed);
+// The question box can stand open for minutes: a track changed or swapped for another
+// thing meanwhile stops the run at it, before anything of it or of what now stands under
+// its name is written. What the run did before it is undone as usual.
+TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheRunAtIt) {
+  struct Case {
+    const char* what;
+    std::function<void(TempDir& music, TempDir& outside)> swap;
+  };
+  const Case cases[] = {
+      {"its tag changed in place",
+       [](TempDir& music, TempDir&) {
+         music.write("song2.mp3", "song2.mp3" + test::mp3Bytes(200) +
+                                        test::id3Block("By Hand", "Someone", "", "2001", "", 40));
+       }},
+      {"a link to a file outside",
+       [](TempDir& music, TempDir& outside) {
+         fs::rename(music.native("song2.mp3"), outside.native("song2.mp3"));
+         fs::create_symlink(outside.native("song2.mp3"), music.native("song2.mp3"));
+       }},
+      {"a hard link to a file outside",
+       [](TempDir& music, TempDir& outside) {
+         fs::copy_file(music.native("song2.mp3"), outside.native("song2.mp3"));
+         fs::remove(music.native("song2.mp3"));
+         fs::create_hard_link(outside.native("song2.mp3"), music.native("song2.mp3"));
+       }},
+      {"another file renamed over it",
+       [](TempDir& music, TempDir& outside) {
+         fs::copy_file(music.native("song2.mp3"), outside.native("copy.mp3"));
+         fs::rename(outside.native("copy.mp3"), music.native("song2.mp3"));
+       }},
+      {"a FIFO", [](TempDir& music, TempDir&) {
+         fs::remove(music.native("song2.mp3"));
+         ASSERT_EQ(::mkfifo(music.native("song2.mp3").c_str(), 0644), 0);
+       }},
+      {"a folder", [](TempDir& music, TempDir&) {
+         fs::remove(music.native("song2.mp3"));
+         music.makeFolder("song2.mp3");
+       }},
+      {"an empty file", [](TempDir& music, TempDir&) { music.write("song2.mp3", ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+    fs::remove_all(program.native("releases"));  // a record kept by the case before
+    addFiles(3);
+    const Snapshot before = snapshot();
+    TempDir outside;
+    std::string swappedIn;  // the bytes under song2.mp3 once swapped, when a file
+    onBox = [&](const std::string& text) {
+      if (text != "Are you sure you wish to continue?") return;
+      c.swap(music, outside);
+      if (fs::is_regular_file(fs::symlink_status(music.native("song2.mp3"))))
+        swappedIn = music.read("song2.mp3");
+    };
+    try {
+      makeRelease(project);
+      ADD_FAILURE() << "the run went on";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Make Release stopped at song2.mp3: it was replaced since Preview; nothing of it "
+                "was changed");
+    }
+    onBox = nullptr;
+    EXPECT_TRUE(music.exists("01_artist_-_title__kv98.mp3"));
+    EXPECT_EQ(music.read("song3.mp3"), before.at("song3.mp3"));
+    if (outside.exists("song2.mp3")) {
+      EXPECT_EQ(outside.read("song2.mp3"), before.at("song2.mp3"));
+    }
+    if (!swappedIn.empty()) {
+      EXPECT_EQ(music.read("song2.mp3"), swappedIn);
+    }
 
-  undoRelease(project);
-  EXPECT_EQ(project.statusText, "Undone.");
-  before["song2.mp3"] = changed;
-  EXPECT_EQ(snapshot(), before);
+    undo();
+    EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
+    EXPECT_FALSE(music.exists("01_artist_-_title__kv98.mp3"));
+  }
 }
 
 // Files after the stop were never written: a tag changed on one since is no change of

@@ -71,6 +71,43 @@ TEST_F(TagImportTest, RowsTakeTrackArtistAndTitleFromTheTagsId3v2First) {
   EXPECT_EQ(fillFromTags(project), 0);  // nothing left to change
 }
 
+// Common writers pad ID3v1 fields with zeros: each field is read up to its own zero.
+// A value the ID3v2 tag lacks comes from the ID3v1 tag; the album fills the remix.
+TEST_F(TagImportTest, EachValueComesFromTheId3v2TagElseFromTheId3v1Tag) {
+  const std::string zeroPadded = id3Block("V1 Title", "V1 Artist", "V1 Mix", "1999", "", 5, '\0');
+  const std::string v2 = id3v2Tag(
+      3,
+      id3v2Frame(3, "TIT2", textBody(0, "V2 Title")) + id3v2Frame(3, "TALB", textBody(0, "V2 Mix")),
+      40);
+  std::string ones(128, '\xFF');
+  ones.replace(0, 3, "TAG");
+  add("v1.mp3", mp3Bytes(500, zeroPadded));
+  add("v2.mp3", v2 + mp3Bytes(500));
+  add("both.mp3", v2 + mp3Bytes(500, zeroPadded));
+  add("short.mp3", std::string(127, 'T'));
+  add("ones.mp3", mp3Bytes(500, ones));
+
+  EXPECT_EQ(fillFromTags(project), 4);
+  struct Expected {
+    const char *artist, *title, *remix;
+  } expected[] = {
+      {"V1 Artist", "V1 Title", "V1 Mix"},
+      {"Artist", "V2 Title", "V2 Mix"},
+      {"V1 Artist", "V2 Title", "V2 Mix"},
+      {"Artist", "Title", ""},
+  };
+  for (int r = 1; r <= 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(row(r).artist, expected[r - 1].artist);
+    EXPECT_EQ(row(r).title, expected[r - 1].title);
+    EXPECT_EQ(row(r).remix, expected[r - 1].remix);
+  }
+  // A block of 0xFF bytes after the marker reads as ISO 8859-1, as any reader shows it.
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "\xC3\xBF";
+  EXPECT_EQ(row(5).title, thirty);
+}
+
 TEST_F(TagImportTest, NamesAreReadByThePattern) {
   struct Case {
     const char* pattern;

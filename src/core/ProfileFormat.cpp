@@ -25,9 +25,12 @@ void classify(std::string_view text, Line& line) {
   trimBlanks(text, first, last);
   if (first == last) return;
   if (text[first] == '[') {
-    // The name runs to the last "]" of the line, so "[a]b]" is section "a]b".
-    const size_t close = text.substr(0, line.end).rfind(']');
-    if (close == std::string_view::npos || close <= first) return;
+    // The name runs to the last "]" of the line, so "[a]b]" is section "a]b". The
+    // search stays inside the line: a file of lines without one must not cost the
+    // square of its length.
+    const size_t inLine = text.substr(first, line.end - first).rfind(']');
+    if (inLine == std::string_view::npos || inLine == 0) return;
+    const size_t close = first + inLine;
     size_t nameBegin = first + 1, nameEnd = close;
     trimBlanks(text, nameBegin, nameEnd);
     line.kind = Line::Kind::section;
@@ -77,27 +80,45 @@ int fromPattern(uint64_t pattern) {
   return static_cast<int>(static_cast<uint32_t>(pattern));
 }
 
+// The line that begins at `position`, classified.
+Line lineAt(std::string_view text, size_t position) {
+  Line line;
+  line.begin = position;
+  line.end = text.find_first_of("\r\n", position);
+  if (line.end == std::string_view::npos) {
+    line.end = line.next = text.size();
+  } else if (text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n') {
+    line.next = line.end + 2;
+  } else {
+    line.next = line.end + 1;
+  }
+  classify(text, line);
+  return line;
+}
+
 }  // namespace
 
 std::vector<Line> splitLines(std::string_view text) {
   std::vector<Line> lines;
-  size_t position = 0;
-  while (position < text.size()) {
-    Line line;
-    line.begin = position;
-    line.end = text.find_first_of("\r\n", position);
-    if (line.end == std::string_view::npos) {
-      line.end = line.next = text.size();
-    } else if (text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n') {
-      line.next = line.end + 2;
-    } else {
-      line.next = line.end + 1;
-    }
-    classify(text, line);
-    lines.push_back(line);
-    position = line.next;
-  }
+  for (size_t position = 0; position < text.size(); position = lines.back().next)
+    lines.push_back(lineAt(text, position));
   return lines;
+}
+
+std::vector<Line> keysOfSection(std::string_view text, std::string_view section) {
+  std::vector<Line> keys;
+  bool inside = false;
+  for (size_t position = 0; position < text.size();) {
+    const Line line = lineAt(text, position);
+    position = line.next;
+    if (line.kind == Line::Kind::section) {
+      if (inside) break;  // only the first section of a name counts
+      inside = sameName(line.name, section);
+    } else if (inside && line.kind == Line::Kind::key) {
+      keys.push_back(line);
+    }
+  }
+  return keys;
 }
 
 bool sameName(std::string_view a, std::string_view b) {

@@ -28,6 +28,9 @@ struct Line {
 };
 
 std::vector<Line> splitLines(std::string_view text);
+// The key lines of the first section named `section`, in one pass that keeps no other
+// line, so that a huge file costs no more than its bytes.
+std::vector<Line> keysOfSection(std::string_view text, std::string_view section);
 
 bool sameName(std::string_view a, std::string_view b);
 

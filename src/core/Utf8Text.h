@@ -34,6 +34,13 @@ size_t displayColumns(std::string_view text);
 // appended; `complete` tells whether all of `text` fitted.
 size_t appendFittingColumns(std::string& out, std::string_view text, size_t room, bool& complete);
 
+// Whether the text holds a control character: a byte below 32, DEL, or one of the
+// controls U+0080 to U+009F. No file name may hold one.
+bool holdsControlCharacter(std::string_view text);
+// The text with each control byte below 32 and DEL written as "\x00", so that a
+// message can show a name that holds one.
+std::string withControlsShown(std::string_view text);
+
 // The simple lower case of every letter that has one (É to é, not only A to Z), in
 // place; ASCII needs no look-up. Only a lower case that takes another number of bytes
 // builds the text anew, in `scratch`, which then holds the old text.

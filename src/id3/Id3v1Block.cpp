@@ -37,6 +37,23 @@ Fields parse(const Block& block) {
   return fields;
 }
 
+Fields parseEachField(const Block& block) {
+  const std::string_view whole(block.data(), block.size());
+  const auto field = [whole](FieldSpan span) {
+    const std::string_view bytes = whole.substr(span.offset, span.width);
+    return cut(bytes.substr(0, bytes.find('\0')), {0, span.width});
+  };
+  Fields fields;
+  fields.marker = field(kMarker);
+  fields.title = field(kTitle);
+  fields.artist = field(kArtist);
+  fields.album = field(kAlbum);
+  fields.year = field(kYear);
+  fields.comment = field(kComment);
+  fields.genre = static_cast<uint8_t>(block[kGenreOffset]);
+  return fields;
+}
+
 Block build(const Fields& fields) {
   Block block;
   block.fill(' ');

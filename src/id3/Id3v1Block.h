@@ -38,6 +38,11 @@ struct Fields {
 // block itself, so a zero earlier in the block never hides it.
 Fields parse(const Block& block);
 
+// The same block as the tags of other writers are read for Fill from Tags: each text
+// field ends at its own first zero byte, so a title padded with zeros leaves the
+// fields after it whole.
+Fields parseEachField(const Block& block);
+
 // Spaces everywhere a value does not reach; no zero byte is ever written. Values
 // longer than their field are cut to it, and the marker is always "TAG".
 Block build(const Fields& fields);

@@ -20,6 +20,7 @@ namespace {
 constexpr uint8_t kUnsynchronised = 0x80, kExtendedHeader = 0x40, kExperimental = 0x20,
                   kFooter = 0x10;
 constexpr size_t kFooterSize = 10, kFrameHeaderSize = 10;
+constexpr int kFreshVersion = 3;  // the version of a tag given to a file without one
 // A frame's second flags byte in version 2.4: its own unsynchronisation.
 constexpr uint8_t kFrameUnsynchronised = 0x02;
 
@@ -169,21 +170,61 @@ FrameMemo& frameMemo() {
   return memo;
 }
 
-// The new frames for the values that are not empty.
-std::string renderValues(int version, const Values& values) {
+// Calls `each(slot, value)` for every value that sets a frame, in the order of the
+// slots: the values that are not empty, the track as `track` gives it.
+template <typename Each>
+void forEachValue(const Values& values, const std::string& track, Each each) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const std::string& value = slot == kTrack ? track : valueIn(values, slot);
+    if (!value.empty()) each(slot, value);
+  }
+}
+
+std::string renderValues(int version, const Values& values, const std::string& track) {
   std::string frames;
-  for (int slot = 0; slot < kSlots; ++slot)
-    if (const std::string& value = valueIn(values, slot); !value.empty())
-      frames += frameMemo().frame(version, slot, value);
+  forEachValue(values, track, [&](int slot, const std::string& value) {
+    frames += frameMemo().frame(version, slot, value);
+  });
   return frames;
 }
 
-size_t renderedValuesLength(int version, const Values& values) {
+size_t renderedValuesLength(int version, const Values& values, const std::string& track) {
   size_t length = 0;
-  for (int slot = 0; slot < kSlots; ++slot)
-    if (const std::string& value = valueIn(values, slot); !value.empty())
-      length += frameMemo().frame(version, slot, value).size();
+  forEachValue(values, track, [&](int slot, const std::string& value) {
+    length += frameMemo().frame(version, slot, value).size();
+  });
   return length;
+}
+
+std::string frameIds(int version, const Values& values, const std::string& track) {
+  std::string ids;
+  forEachValue(values, track, [&](int slot, const std::string&) {
+    if (!ids.empty()) ids += ", ";
+    ids += slot == kComment ? "COMM" : textFrameId(version, slot);
+  });
+  return ids;
+}
+
+// The total after the "/" of a TRCK frame's body ("3/12" gives "12"), when it is a number.
+std::string trackTotalOf(std::string_view body) {
+  if (body.empty()) return {};
+  static constexpr TagLib::String::Type types[] = {TagLib::String::Latin1, TagLib::String::UTF16,
+                                                   TagLib::String::UTF16BE, TagLib::String::UTF8};
+  const auto encoding = static_cast<uint8_t>(body[0]);
+  if (encoding >= std::size(types)) return {};
+  body.remove_prefix(1);
+  std::string text =
+      TagLib::String(TagLib::ByteVector(body.data(), static_cast<unsigned>(body.size())),
+                     types[encoding])
+          .to8Bit(true);
+  text.resize(std::min(text.size(), text.find('\0')));
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return {};
+  std::string total = text.substr(slash + 1);
+  const bool number =
+      !total.empty() && total.size() <= 6 &&
+      std::all_of(total.begin(), total.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return number ? total : std::string();
 }
 
 // A header for `frames` bytes of frames and padding.
@@ -219,6 +260,40 @@ public:
     parse(TagLib::ByteVector(body.data(), static_cast<unsigned>(body.size())));
   }
 };
+
+struct FrameSize {
+  uint32_t length;  // of the body
+  bool plain;       // read as a plain integer where version 2.4 says synchsafe
+};
+
+// Whether a frame ending at `end` ends where a frame may: at the next frame's id, at
+// padding that runs to the end, or at the end itself.
+bool endsOnBoundary(std::string_view frames, size_t end) {
+  if (end >= frames.size()) return end == frames.size();
+  if (frames[end] == '\0')
+    return std::all_of(frames.begin() + static_cast<std::ptrdiff_t>(end), frames.end(),
+                       [](char c) { return c == '\0'; });
+  return end + kFrameHeaderSize <= frames.size() && validFrameId(frames.substr(end, 4));
+}
+
+// The size of the frame at `position`. Version 2.3 writes a plain integer, 2.4 a
+// synchsafe one; some writers put a plain integer into 2.4 tags all the same, so where
+// the synchsafe size does not end on a boundary but the plain one does, the plain one
+// holds, as other readers take it. Below 128 both read alike.
+std::optional<FrameSize> frameSize(int version, std::string_view frames, size_t position) {
+  const std::string_view bytes = frames.substr(position + 4, 4);
+  const uint32_t plain = bigEndian(bytes);
+  if (version == 3) return FrameSize{plain, false};
+  const std::optional<uint32_t> safe = synchsafe(bytes);
+  if (safe && *safe == plain) return FrameSize{plain, false};
+  const size_t start = position + kFrameHeaderSize;
+  const auto fits = [&](uint32_t length) {
+    return length <= frames.size() - start && endsOnBoundary(frames, start + length);
+  };
+  if (safe && fits(*safe)) return FrameSize{*safe, false};
+  if (fits(plain)) return FrameSize{plain, true};
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -274,43 +349,55 @@ Tag Tag::parse(std::string_view bytes) {
   while (position + kFrameHeaderSize <= frames.size() && frames[position] != '\0') {
     const std::string_view id = frames.substr(position, 4);
     if (!validFrameId(id)) return keep("a damaged frame");
-    const std::optional<uint32_t> length =
-        tag.version_ == 3 ? std::optional<uint32_t>(bigEndian(frames.substr(position + 4, 4)))
-                          : synchsafe(frames.substr(position + 4, 4));
-    if (!length) return keep("a damaged frame size");
-    if (*length > frames.size() - position - kFrameHeaderSize)
+    const std::optional<FrameSize> size = frameSize(tag.version_, frames, position);
+    if (!size) return keep("a damaged frame size");
+    if (size->length > frames.size() - position - kFrameHeaderSize)
       return keep("a frame larger than the tag");
-    tag.frames_.push_back({std::string(id), position, kFrameHeaderSize + *length});
-    position += kFrameHeaderSize + *length;
+    const size_t length = kFrameHeaderSize + size->length;
+    tag.frames_.push_back({std::string(id), position, length, size->plain});
+    if (id == "TRCK")
+      tag.trackTotal_ = trackTotalOf(frames.substr(position + kFrameHeaderSize, size->length));
+    position += length;
   }
   return tag;
 }
 
-bool Tag::replaced(const Frame& frame) const {
-  if (frame.id == "TIT2" || frame.id == "TPE1" || frame.id == "TALB" || frame.id == "TRCK" ||
-      frame.id == yearFrame(version_))
-    return true;
+// A frame is replaced only by a value to put in its place; an empty value keeps it.
+bool Tag::replaced(const Frame& frame, const Values& values) const {
+  if (frame.id == "TIT2") return !values.title.empty();
+  if (frame.id == "TPE1") return !values.artist.empty();
+  if (frame.id == "TALB") return !values.album.empty();
+  if (frame.id == "TRCK") return !values.track.empty();
+  if (frame.id == yearFrame(version_)) return !values.year.empty();
+  if (frame.id != "COMM" || values.comment.empty()) return false;
   // Flags in the second byte mean a body that is not plain text (compressed,
   // encrypted, unsynchronised...): such a comment is left as it is.
   const bool formatted = body_[frame.offset + 9] != 0;
-  return frame.id == "COMM" && !formatted &&
-         plainComment(
-             body_.substr(frame.offset + kFrameHeaderSize, frame.length - kFrameHeaderSize));
+  return !formatted && plainComment(body_.substr(frame.offset + kFrameHeaderSize,
+                                                 frame.length - kFrameHeaderSize));
+}
+
+std::string Tag::trackText(const std::string& number) const {
+  if (number.empty() || trackTotal_.empty()) return number;
+  return number + "/" + trackTotal_;
 }
 
 size_t Tag::renderedLength(const Values& values, size_t space) const {
-  size_t needed = kHeaderSize + renderedValuesLength(version_, values);
+  size_t needed = kHeaderSize + renderedValuesLength(version_, values, trackText(values.track));
   for (const Frame& frame : frames_)
-    if (!replaced(frame)) needed += frame.length;
+    if (!replaced(frame, values)) needed += frame.length;
   return needed <= space ? space : needed + kGrowPadding;
 }
 
 std::string Tag::render(const Values& values, size_t space) const {
-  std::string frames = renderValues(version_, values);
+  std::string frames = renderValues(version_, values, trackText(values.track));
   for (const Frame& frame : frames_) {
-    if (replaced(frame)) continue;
+    if (replaced(frame, values)) continue;
     const size_t start = frames.size();
     frames.append(body_, frame.offset, frame.length);
+    // A size some writer stored as a plain integer is written as version 2.4 says.
+    if (frame.plainSize)
+      putSynchsafe(frames, start + 4, static_cast<uint32_t>(frame.length - kFrameHeaderSize));
     // The tag loses its own unsynchronisation flag; in 2.4 each frame then carries it.
     if (version_ == 4 && (flags_ & kUnsynchronised)) frames[start + 9] |= kFrameUnsynchronised;
   }
@@ -326,12 +413,30 @@ std::string Tag::render(const Values& values, size_t space) const {
   return tag;
 }
 
+std::string Tag::framesSet(const Values& values) const {
+  return frameIds(version_, values, trackText(values.track));
+}
+
+// The frames with every size as version 2.4 says, so that TagLib reads each frame
+// where this parse found it.
+std::string Tag::normalisedBody() const {
+  std::string body(body_);
+  for (const Frame& frame : frames_)
+    if (frame.plainSize)
+      putSynchsafe(body, frame.offset + 4, static_cast<uint32_t>(frame.length - kFrameHeaderSize));
+  return body;
+}
+
 Values Tag::values() const {
   Values values;
   if (version_ != 3 && version_ != 4) return values;
+  const bool plainSizes = std::any_of(frames_.begin(), frames_.end(),
+                                      [](const Frame& frame) { return frame.plainSize; });
+  const std::string normalised = plainSizes ? normalisedBody() : std::string();
+  const std::string_view body = plainSizes ? std::string_view(normalised) : body_;
   // The tag as TagLib reads it: unsynchronisation is already undone in body_.
-  const std::string head = header(version_, flags_ & ~kUnsynchronised & ~kFooter, body_.size());
-  const MemoryTag tag(head, body_);
+  const std::string head = header(version_, flags_ & ~kUnsynchronised & ~kFooter, body.size());
+  const MemoryTag tag(head, body);
   values.title = utf8(tag.title());
   values.artist = utf8(tag.artist());
   values.album = utf8(tag.album());
@@ -342,12 +447,15 @@ Values Tag::values() const {
 }
 
 std::string freshTag(const Values& values) {
-  constexpr int kVersion = 3;
-  const std::string frames = renderValues(kVersion, values);
-  std::string tag = header(kVersion, 0, frames.size() + kGrowPadding);
+  const std::string frames = renderValues(kFreshVersion, values, values.track);
+  std::string tag = header(kFreshVersion, 0, frames.size() + kGrowPadding);
   tag += frames;
   tag.resize(kHeaderSize + frames.size() + kGrowPadding, '\0');
   return tag;
+}
+
+std::string freshFramesSet(const Values& values) {
+  return frameIds(kFreshVersion, values, values.track);
 }
 
 }  // namespace quaverly::id3v2

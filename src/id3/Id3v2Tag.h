@@ -21,7 +21,7 @@ constexpr uint64_t kLargestBody = (uint64_t{1} << 28) - 1;
 constexpr size_t kGrowPadding = 1024;
 
 // The values a release writes, as UTF-8 text (other bytes are taken as ISO 8859-1).
-// An empty value removes its frame.
+// An empty value keeps its frame as the tag has it: the user did not ask to change it.
 struct Values {
   std::string title, artist, album, track, year, comment;
 };
@@ -46,8 +46,9 @@ public:
 
   // The tag with `values` in place of their frames (title, artist, album, track, year,
   // comment without a description) and every other frame byte for byte in its old order,
-  // in the tag's own version. It is exactly `space` bytes long when it fits in them,
-  // the rest being padding; otherwise it ends with kGrowPadding bytes of padding.
+  // in the tag's own version. The track keeps the total of the old frame ("07/12"). It is exactly
+  // `space` bytes long when it fits in them, the rest being padding; otherwise it ends with
+  // kGrowPadding bytes of padding.
   std::string render(const Values& values, size_t space) const;
   // The length render() gives, measured from the same new frames without putting the
   // tag together.
@@ -57,22 +58,32 @@ public:
   // values when the tag is not of version 2.3 or 2.4.
   Values values() const;
 
+  // The ids of the frames render() sets from `values`, in the order it writes them
+  // ("TIT2, TPE1, TRCK").
+  std::string framesSet(const Values& values) const;
+
 private:
   struct Frame {
     std::string id;
     size_t offset, length;  // in body_, header included
+    bool plainSize;         // a 2.4 frame whose size some writer stored as a plain integer
   };
-  bool replaced(const Frame& frame) const;
+  bool replaced(const Frame& frame, const Values& values) const;
+  std::string trackText(const std::string& number) const;
+  std::string normalisedBody() const;
 
   std::string_view body_;                  // the frames and padding, resynchronised
   std::unique_ptr<std::string> resynced_;  // body_, when it had to be resynchronised
   std::vector<Frame> frames_;
   std::string keptBecause_;
+  std::string trackTotal_;  // the digits after the "/" of the old TRCK frame
   int version_ = 0;
   uint8_t flags_ = 0;
 };
 
 // A new ID3v2.3 tag holding `values`, with kGrowPadding bytes of padding.
 std::string freshTag(const Values& values);
+// The ids of the frames freshTag() sets from `values`.
+std::string freshFramesSet(const Values& values);
 
 }  // namespace quaverly::id3v2

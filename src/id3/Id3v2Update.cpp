@@ -33,6 +33,7 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
     if (!addWhenMissing) return update;
     update.path = Path::copy;
     update.newTag = freshTag(values);
+    update.framesSet = freshFramesSet(values);
     return update;
   }
   const Tag tag = Tag::parse(oldTag);
@@ -50,6 +51,7 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
     return update;
   }
   update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
+  update.framesSet = tag.framesSet(values);
   return update;
 }
 
@@ -127,6 +129,10 @@ void restoreTag(const std::string& path, std::string_view oldTag, int64_t tailBy
 std::string readHeadTag(const std::string& path) {
   std::optional<platform::File> file = platform::File::openExisting(path, platform::OpenMode::read);
   return file ? headTag(*file) : std::string();
+}
+
+std::string readHeadTag(platform::File& file) {
+  return headTag(file);
 }
 
 std::optional<Values> readValues(const std::string& path) {

@@ -28,6 +28,7 @@ struct Update {
   std::string keptBecause;  // for Path::kept: why, in a few words
   std::string oldTag;       // the tag the file begins with, as it is; empty for none
   std::string newTag;       // what takes its place
+  std::string framesSet;    // the frames the update sets, "TIT2, TPE1, TRCK"; empty for none
 };
 
 // What writing `values` would do to the tag of the open file. With `addWhenMissing`
@@ -63,6 +64,7 @@ void restoreTag(const std::string& path, std::string_view oldTag, int64_t tailBy
 // The bytes of the ID3v2 tag the file begins with, as far as the file holds them; empty
 // when it has none or is missing. Throws IoError.
 std::string readHeadTag(const std::string& path);
+std::string readHeadTag(platform::File& file);
 
 // The values of the file's ID3v2 tag for display; nothing when it has no tag of version
 // 2.3 or 2.4 (or is missing). Throws IoError.

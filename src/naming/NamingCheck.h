@@ -19,6 +19,7 @@ struct NamingFinding {
     tagTextChanged,  // a character that ID3v1 cannot hold is written as another
     outputTaken,     // the NFO or playlist would write over a track, each other, a link or a non-file
     id3v2Kept,       // its ID3v2 tag keeps its old values (v2 updates off, or a tag that cannot be written)
+    hardLinked,      // the file has other names; it gets its new tag through a copy, they keep theirs
     folderMissing, folderEmpty, templateInvalid  // the release as a whole
   };
   // clang-format on

@@ -39,25 +39,31 @@ std::optional<std::string> trackNumber(std::string_view digits) {
 }
 
 struct FoundTag {
-  std::string track, artist, title;
-  bool any() const { return !track.empty() || !artist.empty() || !title.empty(); }
+  std::string track, artist, title, remix;
 };
 
 FoundTag fromId3v2(const id3v2::Values& values) {
-  return {trackNumber(values.track).value_or(""), values.artist, values.title};
+  return {trackNumber(values.track).value_or(""), values.artist, values.title, values.album};
 }
 
 FoundTag fromId3v1(const std::string& tail) {
   if (tail.size() != id3v1::kBlockSize || tail.compare(0, 3, id3v1::kMarkerText) != 0) return {};
   id3v1::Block block;
   std::copy(tail.begin(), tail.end(), block.begin());
-  const id3v1::Fields fields = id3v1::parse(block);
+  const id3v1::Fields fields = id3v1::parseEachField(block);
   // ID3v1 text is ISO 8859-1, though some writers put UTF-8 there.
-  FoundTag found{"", tagTextToUtf8(fields.artist), tagTextToUtf8(fields.title)};
+  FoundTag found{"", tagTextToUtf8(fields.artist), tagTextToUtf8(fields.title),
+                 tagTextToUtf8(fields.album)};
   if (tail[kTrackZeroOffset] == '\0' && tail[kTrackOffset] != '\0')
     found.track =
         trackNumber(std::to_string(static_cast<unsigned char>(tail[kTrackOffset]))).value_or("");
   return found;
+}
+
+// Each value from the ID3v2 tag, else from the ID3v1 tag.
+void fillGaps(FoundTag& found, const FoundTag& fallback) {
+  for (auto part : {&FoundTag::track, &FoundTag::artist, &FoundTag::title, &FoundTag::remix})
+    if ((found.*part).empty()) found.*part = fallback.*part;
 }
 
 // The tag of one file, looked at without following a link or waiting on a FIFO.
@@ -65,6 +71,7 @@ FoundTag tagOf(const platform::FolderScan& scan, const std::string& folder,
                const std::string& name) {
   platform::FileFacts facts = scan.inspect(name, id3v1::kBlockSize, kHeadBytes);
   if (facts.openError != 0 || facts.kind != platform::EntryKind::file) return {};
+  FoundTag found;
   if (const std::optional<uint64_t> length = id3v2::tagLength(facts.head)) {
     std::optional<id3v2::Values> values;
     if (facts.head.size() >= std::min<uint64_t>(*length, static_cast<uint64_t>(facts.size))) {
@@ -73,12 +80,10 @@ FoundTag tagOf(const platform::FolderScan& scan, const std::string& folder,
     } else {
       values = id3v2::readValues(folder + name);
     }
-    if (values) {
-      const FoundTag found = fromId3v2(*values);
-      if (found.any()) return found;
-    }
+    if (values) found = fromId3v2(*values);
   }
-  return fromId3v1(facts.tail);
+  fillGaps(found, fromId3v1(facts.tail));
+  return found;
 }
 
 // Sets the cell to a value found, unless nothing was found; true when it changed.
@@ -170,7 +175,8 @@ int fillFromTags(ReleaseProject& project) {
     const bool number = take(tracks.cell(1, r), found.track);
     const bool artist = take(tracks.cell(2, r), found.artist);
     const bool title = take(tracks.cell(3, r), found.title);
-    if (number || artist || title) ++changed;
+    const bool remix = take(tracks.cell(4, r), found.remix);
+    if (number || artist || title || remix) ++changed;
   }
   return changed;
 }

@@ -5,9 +5,10 @@ namespace quaverly {
 
 struct ReleaseProject;
 
-// Rows whose file carries a tag (ID3v2 first, else ID3v1) take its track number
-// (two digits, as Prepare writes them), artist and title; other rows are unchanged.
-// Returns the number of rows changed.
+// Rows whose file carries a tag take its track number (two digits, as Prepare writes
+// them), artist, title and, from the album, remix: each value from the ID3v2 tag, else
+// from the ID3v1 tag; a value neither tag holds leaves its cell alone. Returns the
+// number of rows changed.
 int fillFromTags(ReleaseProject& project);
 
 // Reads each row's old name by a pattern of %track%, %artist%, %title%, %remix% and

@@ -8,8 +8,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quaverly::platform {
+
+// What a file is, whatever its name: the device and inode that the system knows it by,
+// and its size, modification time and number of names as last seen.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
+  uint64_t links = 0;    // hard links: names of the file in any folder
+
+  bool sameFile(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  // The same file with the same size and time: nothing has written it in between.
+  bool unchangedSince(const FileIdentity& other) const {
+    return sameFile(other) && size == other.size && modified == other.modified;
+  }
+};
+
+class Replacement;
 
 enum class OpenMode {
   read,       // an existing file, for reading
@@ -17,7 +36,9 @@ enum class OpenMode {
   create,     // a new or emptied file, for writing
 };
 
-// An open file; every failure throws IoError with the system's code and its text.
+// An open file; every failure throws IoError with the system's code and its text. It is
+// opened without blocking, so a FIFO never holds the program up; a FIFO, a device or a
+// socket opened to be read or written in place is refused with IoError naming it.
 class File {
 public:
   File(const std::string& path, OpenMode mode);
@@ -38,6 +59,10 @@ public:
   // file has been removed since it was opened (no name leads to it any more). So a
   // caller can keep a file open between a read and a write without a lookup by name.
   bool refresh();
+  // What the open file is now, from the file itself.
+  FileIdentity identity() const;
+  // Sets the modification time (nanoseconds since 1970); the access time is kept.
+  void setModified(int64_t nanoseconds);
   void seek(int64_t position);
   // Transfers at a position without moving the file position; a negative position
   // fails (EINVAL), as a seek before the start of the file does.
@@ -71,8 +96,15 @@ public:
   // IoError; the temporary file is then removed. This file stays open on the old bytes.
   void replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
                          std::string_view head, std::string_view tail = {}) const;
+  // The same new file, written whole beside `path` but neither synced nor in place, so
+  // that many copies can be synced together (SyncTogether) before each is put in place.
+  Replacement prepareReplacement(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                                 std::string_view head, std::string_view tail = {}) const;
 
 private:
+  friend class FolderScan;
+  friend class Replacement;
+  friend void SyncTogether(const std::vector<File*>& files);
   File() = default;
   // 0 on success, else the system's code for the failure; the file is then not open.
   int open(const std::string& nativePath, OpenMode mode);
@@ -92,6 +124,37 @@ private:
 // The start of the name of every temporary file that the program makes in a folder.
 constexpr const char* kTemporaryPrefix = ".quaverly-write-";
 
+// A whole new copy of a file, made by File::prepareReplacement: the temporary file is
+// removed again unless putInPlace() renamed it over the file it replaces.
+class Replacement {
+public:
+  ~Replacement();
+  Replacement(Replacement&& other) noexcept;
+  Replacement& operator=(Replacement&&) = delete;
+  Replacement(const Replacement&) = delete;
+
+  File& file() { return file_; }
+  const File& file() const { return file_; }
+  // Renames the copy over the file it was made for (syncing it first unless `synced`).
+  // Throws IoError; the copy is then removed.
+  void putInPlace(bool synced);
+
+private:
+  friend class File;
+  Replacement(File file, std::string temporaryPath, std::string targetPath);
+  File file_;
+  std::string temporaryPath_, targetPath_;
+  bool placed_ = false;
+};
+
+// Writes the data of every file in the list to the disk, all of them started before
+// the first is waited for, so that a group costs little more than one sync. Throws IoError.
+void SyncTogether(const std::vector<File*>& files);
+
+// Raises the process's soft limit of open files to its hard limit, once, and gives the
+// number of files the program may keep open for a run beside its other work.
+size_t OpenFilesAvailable();
+
 // Puts a whole temporary file made by File::createBeside in place of `path` in one
 // rename, replacing a regular file of that name; a link, a folder or any other entry of
 // that name is never replaced or followed (EEXIST). Throws IoError.
@@ -99,29 +162,28 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path);
 
 // Removes a file, ignoring any failure: for temporary files that are given up.
 void RemoveFileQuietly(const std::string& path);
-
-// Whether anything has that name (a link counts as itself, whatever it points to).
-bool EntryExists(const std::string& path);
-
-// The size of the file of that name; -1 when there is none.
-int64_t FileSize(const std::string& path);
-
-// Removes a file; one that is not there already counts as removed. Throws IoError.
+// Removes a file; a missing one is no failure. Throws IoError.
 void RemoveFile(const std::string& path);
 
-// Renames `from` to `to`, replacing a file of that name: only for the program's own
-// files (a record set aside), never for the user's. Throws IoError.
-void RenameReplacing(const std::string& from, const std::string& to);
+// Renames the file at `path` to `path` + `suffix`, or, when that name is taken, to
+// `path` + `suffix` + "-2", "-3", …: never over another file. Gives the new path;
+// throws IoError.
+std::string MoveAside(const std::string& path, const std::string& suffix);
 
 // The full path of an existing file or folder with every link in it resolved, so that
 // two paths to one folder give one text; empty when there is no such entry.
 std::string CanonicalPath(const std::string& path);
 
+// The file that `path` names at the end of any chain of symbolic links, whether it
+// exists or not; `path` itself when it is no link. Throws IoError for a loop.
+std::string LinkTarget(const std::string& path);
+
 // The path as the system asks for it: on POSIX every backslash made a slash, on
 // Windows every slash a backslash.
 std::string NativePath(const std::string& path);
 
-// Reads a whole file; false when it cannot be opened (missing, a folder, no access).
+// Reads a whole regular file, opened without blocking; false when it cannot be opened
+// (missing, a folder, a FIFO or device, no access).
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` so that no reader ever sees a cut file: a

@@ -1,10 +1,15 @@
 #pragma once
-// A look at a folder and its files that changes nothing: the release plan reads the
-// folder once and each file at most once through this.
+// An open folder: the release plan reads the folder once and each file at most once
+// through it, and the run then renames and opens its files relative to the same folder,
+// so that a folder renamed or replaced meanwhile is never mistaken for it.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/File.h"
 
 namespace quaverly::platform {
 
@@ -18,6 +23,7 @@ enum class EntryKind : uint8_t {
 struct FolderEntry {
   std::string name;
   EntryKind kind;
+  uint64_t inode = 0;  // as the listing gives it
 };
 
 // What one look at a file found.
@@ -28,6 +34,8 @@ struct FileFacts {
   bool writable = false;  // not read-only, and this user may write it
   std::string tail;       // its last bytes, as many as asked for when the file has them
   std::string head;       // its first bytes, as many as asked for and the file has
+  FileIdentity identity;  // of the open file
+  std::shared_ptr<File> file;  // the open file, when it was asked to be kept
 };
 
 class FolderScan {
@@ -56,8 +64,22 @@ public:
   // nothing. A link, or a name holding a separator, is not opened.
   FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
   // The same into `facts`, whose texts keep their room from one file to the next.
+  // With `forWriting` the file is opened for reading and writing, so that whatever
+  // refuses a write (the mode, an immutable flag, a read-only mount) is found now as
+  // openError; with `keep` the open file is given back in `facts.file`.
   void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts,
-               HeadLength headLength = nullptr) const;
+               HeadLength headLength = nullptr, bool forWriting = false, bool keep = false) const;
+
+  // The identity of the entry `name` itself (a link is not followed); 0, or the errno.
+  int identityOf(const std::string& name, FileIdentity& identity) const;
+  // Opens the regular file `name` without following a link and without waiting; a
+  // link, a FIFO, a folder or a device is refused (ELOOP, EINVAL or EISDIR). 0, or the errno.
+  int open(const std::string& name, bool forWriting, std::optional<File>& file) const;
+  // Renames `from` to `to` in this folder, never over an existing entry (EEXIST).
+  // 0, or the errno.
+  int rename(const std::string& from, const std::string& to) const;
+  // The identity of the folder itself.
+  FileIdentity identity() const;
 
 private:
 #ifdef _WIN32

@@ -101,13 +101,14 @@ void SettingsStore::open(const std::string& iniPath) {
 }
 
 void SettingsStore::load(ReleaseProject& project) const {
+  const ProfileSection options = file_.readSection(kSection);
   for (const Key& key : kKeys) {
     if (!key.asRead) continue;
     if (bool* flag = flagOf(project, key.field)) {
-      *flag = file_.readBool(kSection, key.asRead, key.defaultFlag);
+      *flag = options.readBool(key.asRead, key.defaultFlag);
     } else if (std::string* text = textOf(project, key.field)) {
       // The current value is the default, so a missing key keeps the built-in one.
-      *text = file_.readString(kSection, key.asRead, *text);
+      *text = options.readString(key.asRead, *text);
     }
   }
 }

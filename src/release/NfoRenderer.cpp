@@ -1,5 +1,6 @@
 #include "release/NfoRenderer.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,10 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/IoError.h"
 #include "core/AppPaths.h"
-#include "project/ReleaseProject.h"
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
+#include "platform/IoError.h"
+#include "project/ReleaseProject.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
 #include "release/TextFileWriter.h"
@@ -24,18 +26,46 @@ constexpr int kHandleEof = 38;  // ERROR_HANDLE_EOF
 constexpr const char* kScratchName = "tmp";
 const std::string kFill = " ";
 
-std::string fitted(std::string value, int width, bool centred) {
+// The characters (code points) of a text.
+int characterCount(std::string_view text) {
+  int count = 0;
+  for (size_t at = 0; at < text.size(); at += utf8StepAt(text, at).length) ++count;
+  return count;
+}
+
+// The characters of `value` that `room` columns leave out; none when it fits.
+int charactersCut(std::string_view value, int room) {
+  if (room > 0 && displayColumns(value) <= static_cast<size_t>(room)) return 0;
+  std::string kept;
+  bool complete = true;
+  if (room > 0) appendFittingColumns(kept, value, static_cast<size_t>(room), complete);
+  return characterCount(value) - characterCount(kept);
+}
+
+// A value fitted to its width, and how many of its characters the width cut off.
+struct Fitted {
+  std::string text;
+  int cut;
+};
+
+Fitted fitted(std::string value, int width, bool centred) {
+  // A centred value keeps at least one fill on its left.
+  const int cut =
+      charactersCut(value, centred ? width - static_cast<int>(displayColumns(kFill)) : width);
   if (centred) {
     PadCentre(value, kFill, width);
   } else {
     PadRight(value, kFill, width);
   }
-  return value;
+  return {std::move(value), cut};
 }
 
 struct HeaderValue {
+  HeaderValue(const char* placeholder, Fitted fitted)
+      : placeholder(placeholder), value(std::move(fitted.text)), cut(fitted.cut) {}
   const char* placeholder;
   std::string value;
+  int cut;
 };
 
 void appendLine(std::string& nfo, std::string_view line) {
@@ -43,14 +73,25 @@ void appendLine(std::string& nfo, std::string_view line) {
   nfo += kTextLineEnd;
 }
 
+// Where the values cut by the template are noted, when they are asked for: the NFO
+// lines so far, and the cuts.
+struct CutNotes {
+  std::vector<NfoCut>* cuts = nullptr;
+  int lines = 0;
+  void note(int line, const char* placeholder, int characters) const {
+    if (cuts && characters > 0) cuts->push_back({line, placeholder, characters});
+  }
+};
+
 void appendTrackLines(const std::string& line, const TrackTable& tracks, int width,
-                      std::string& nfo) {
+                      std::string& nfo, const CutNotes& notes) {
   for (int r = 1; r <= tracks.count(); ++r) {
     const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
     ReplaceAll(number, "0", "o");
     std::string name = row.artist + " - " + row.title;
     if (!row.remix.empty()) name += " (" + row.remix + ")";
+    if (notes.cuts) notes.note(notes.lines + r, "%TRACKNAME%", charactersCut(name, width));
     PadRight(name, kFill, width);
 
     std::string result = line;
@@ -60,11 +101,14 @@ void appendTrackLines(const std::string& line, const TrackTable& tracks, int wid
   }
 }
 
-void appendNotesLines(const std::string& line, const std::vector<std::string>& notes, int width,
-                      std::string& nfo) {
-  for (const std::string& note : notes) {
+void appendNotesLines(const std::string& line, const std::vector<std::string>& releaseNotes,
+                      int width, std::string& nfo, const CutNotes& notes) {
+  int count = 0;
+  for (const std::string& note : releaseNotes) {
+    Fitted shown = fitted(note, width, false);
+    notes.note(notes.lines + ++count, "%RELNOTES%", shown.cut);
     std::string result = line;
-    ReplaceAll(result, "%RELNOTES%", fitted(note, width, false));
+    ReplaceAll(result, "%RELNOTES%", shown.text);
     appendLine(nfo, result);
   }
 }
@@ -86,9 +130,11 @@ LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& 
 }
 
 // The NFO's bytes from the template's body. `onBodyLine` is told the number of every
-// body line once it is done, as the run shows its progress by body lines.
+// body line once it is done, as the run shows its progress by body lines. With `cuts`,
+// every value that the template's widths cut is noted there, by NFO line.
 std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
-                    const std::function<void(int)>& onBodyLine) {
+                    const std::function<void(int)>& onBodyLine,
+                    std::vector<NfoCut>* cuts = nullptr) {
   TemplateText& text = loaded.text;
   const TemplateSettings& settings = loaded.settings;
   bool markerFound = false;
@@ -109,34 +155,58 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   };
 
   std::string nfo;
+  CutNotes notes{cuts, 0};
+  std::vector<const HeaderValue*> cutHere;  // the cut header values of the current line
   // The marker line may be the last line: the body then is one empty line.
   int lineNumber = 1;
   do {
     std::string line(text.readLine());
-    for (const HeaderValue& value : header) ReplaceAll(line, value.placeholder, value.value);
+    cutHere.clear();
+    for (const HeaderValue& value : header) {
+      if (cuts && value.cut > 0 && line.find(value.placeholder) != std::string::npos)
+        cutHere.push_back(&value);
+      ReplaceAll(line, value.placeholder, value.value);
+    }
 
+    int lines = 1;
     if (line.find("%TRACK%") != std::string::npos) {
-      appendTrackLines(line, project.tracks, settings.trackname, nfo);
+      appendTrackLines(line, project.tracks, settings.trackname, nfo, notes);
+      lines = project.tracks.count();
     } else if (line.find("%RELNOTES%") != std::string::npos) {
-      appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo);
+      appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo, notes);
+      lines = static_cast<int>(details.releaseNotes.size());
     } else {
       appendLine(nfo, line);
     }
+    for (int produced = 1; produced <= lines; ++produced)
+      for (const HeaderValue* value : cutHere)
+        notes.note(notes.lines + produced, value->placeholder, value->cut);
+    notes.lines += lines;
     if (onBodyLine) onBodyLine(lineNumber);
     ++lineNumber;
   } while (!text.atEnd());
+  if (cuts)
+    std::stable_sort(cuts->begin(), cuts->end(),
+                     [](const NfoCut& a, const NfoCut& b) { return a.line < b.line; });
   return nfo;
 }
 
 }  // namespace
 
-std::string renderText(const ReleaseProject& project) {
+std::string renderText(const ReleaseProject& project, int* lines) {
   LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
-  return nfoText(project, loaded, {});
+  if (!lines) return nfoText(project, loaded, {});
+  return nfoText(project, loaded, [lines](int lineNumber) { *lines = lineNumber; });
 }
 
-void render(ReleaseProject& project) {
-  const std::string templatePath = templatePathOf(project.templateName);
+NfoRendering renderWithCuts(const ReleaseProject& project) {
+  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
+  NfoRendering rendering;
+  rendering.text = nfoText(project, loaded, {}, &rendering.cuts);
+  return rendering;
+}
+
+void keepScratchCopy(const ReleaseProject& project) {
   // The scratch copy is still kept beside the settings, but nothing relies on it: the
   // settings come from the template itself, so a failed copy cannot mix two templates.
   // Nor does a settings folder that cannot be made stop the run.
@@ -145,7 +215,12 @@ void render(ReleaseProject& project) {
     if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
   } catch (const IoError&) {
   }
-  CopyFileOver(templatePath, scratchFolder + kScratchName, false);
+  CopyFileOver(templatePathOf(project.templateName), scratchFolder + kScratchName, false);
+}
+
+void render(ReleaseProject& project) {
+  const std::string templatePath = templatePathOf(project.templateName);
+  keepScratchCopy(project);
 
   LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
   // The NFO file is written beside its place and put there once whole: a template

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quaverly {
 
@@ -9,7 +10,25 @@ struct ReleaseProject;
 void render(ReleaseProject& project);
 
 // Exactly the bytes render() would write into the NFO file; writes nothing, not even
-// the scratch copy of the template. Throws IoError as render does.
-std::string renderText(const ReleaseProject& project);
+// the scratch copy of the template. With `lines`, gives there the number of the last
+// line that render() reports ("Writing NFO. Line N"). Throws IoError as render does.
+std::string renderText(const ReleaseProject& project, int* lines = nullptr);
+
+// The scratch copy "tmp" of the template beside the settings, which render() makes; a
+// failure to make it is not looked at.
+void keepScratchCopy(const ReleaseProject& project);
+
+// A value that the template's width cut short.
+struct NfoCut {
+  int line;                 // 1-based line of the NFO text
+  std::string placeholder;  // "%TRACKNAME%", "%RELNOTES%", …
+  int characters;           // characters the template's width cut off
+};
+// The NFO as renderText gives it, with every value the template cut, by line.
+struct NfoRendering {
+  std::string text;
+  std::vector<NfoCut> cuts;
+};
+NfoRendering renderWithCuts(const ReleaseProject& project);  // throws IoError
 
 }  // namespace quaverly

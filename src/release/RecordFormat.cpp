@@ -11,10 +11,11 @@ namespace {
 // Integers are little-endian; a text is its length (4 bytes) and its bytes.
 // The file: kMagic, version (4), head length (8), head, head checksum (8), entries.
 // An entry: body length (4), body, body checksum (8); the body is kind (1), file (4),
-// old size (8), old bytes, new bytes.
+// stage (1), old and new head fingerprints, new fingerprint, new inode, new size (8
+// each), recipe, playlist.
 constexpr size_t kFileStart = kMagic.size() + 4 + 8;
 constexpr size_t kChecksumSize = 8;
-constexpr size_t kEntryBodyMin = 1 + 4 + 8 + 4 + 4;
+constexpr size_t kEntryBodyMin = 1 + 4 + 1 + 5 * 8 + 4 + 4;
 
 class Writer {
 public:
@@ -98,39 +99,47 @@ ReplacedFile readReplaced(Reader& in) {
   return file;
 }
 
-void writeFile(Writer& out, const RecordedFile& file) {
-  out.u32(static_cast<uint32_t>(file.row));
-  out.text(file.oldName);
-  out.text(file.newName);
-  out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
-                              file.hasId3v1 << 3 | file.addsTags << 4));
-  out.u64(static_cast<uint64_t>(file.size));
-  out.text(file.id3v1Block);
-  out.u8(file.id3v2Path);
-  for (const std::string* value :
-       {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
-        &file.v2Artist, &file.v2Album, &file.v2Track, &file.v2Year, &file.v2Comment})
-    out.text(*value);
+// The texts of a planned file in the order the record keeps them.
+template <class File, class Each>
+void forEachText(File& file, Each&& each) {
+  for (auto* value : {&file.oldName, &file.newName, &file.viaName, &file.id3v1Block, &file.title,
+                      &file.artist, &file.album, &file.year, &file.comment,
+                      &file.id3v2Values.title, &file.id3v2Values.artist, &file.id3v2Values.album,
+                      &file.id3v2Values.track, &file.id3v2Values.year, &file.id3v2Values.comment})
+    each(*value);
 }
 
-RecordedFile readFile(Reader& in) {
-  RecordedFile file;
+void writeFile(Writer& out, const PlannedFile& file) {
+  out.u32(static_cast<uint32_t>(file.row));
+  out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
+                              file.hasId3v1 << 3 | file.addsTags << 4 | file.hardLinked << 5));
+  out.u8(static_cast<uint8_t>(file.id3v2));
+  for (const uint64_t number :
+       {static_cast<uint64_t>(file.size), file.device, file.inode,
+        static_cast<uint64_t>(file.modified), file.fingerprint})
+    out.u64(number);
+  forEachText(file, [&out](const std::string& value) { out.text(value); });
+}
+
+PlannedFile readFile(Reader& in) {
+  PlannedFile file;
   file.row = static_cast<int32_t>(in.u32());
-  file.oldName = in.text();
-  file.newName = in.text();
   const uint8_t flags = in.u8();
   file.renames = flags & 1;
   file.writesTag = flags & 2;
   file.present = flags & 4;
   file.hasId3v1 = flags & 8;
   file.addsTags = flags & 16;
+  file.hardLinked = flags & 32;
+  const uint8_t path = in.u8();
+  file.id3v2 = path <= static_cast<uint8_t>(id3v2::Path::kept) ? static_cast<id3v2::Path>(path)
+                                                              : id3v2::Path::kept;
   file.size = static_cast<int64_t>(in.u64());
-  file.id3v1Block = in.text();
-  file.id3v2Path = in.u8();
-  for (std::string* value :
-       {&file.title, &file.artist, &file.album, &file.year, &file.comment, &file.v2Title,
-        &file.v2Artist, &file.v2Album, &file.v2Track, &file.v2Year, &file.v2Comment})
-    *value = in.text();
+  file.device = in.u64();
+  file.inode = in.u64();
+  file.modified = static_cast<int64_t>(in.u64());
+  file.fingerprint = in.u64();
+  forEachText(file, [&in](std::string& value) { value = in.text(); });
   return file;
 }
 
@@ -138,12 +147,6 @@ RecordedFile readFile(Reader& in) {
 
 uint64_t checksum(std::string_view bytes) {
   return XXH3_64bits(bytes.data(), bytes.size());
-}
-
-std::string fingerprint(std::string_view bytes) {
-  Writer out;
-  out.u64(checksum(bytes));
-  return std::move(out.bytes());
 }
 
 uint64_t nameHash(std::string_view path) {
@@ -155,21 +158,22 @@ uint64_t nameHash(std::string_view path) {
   return hash;
 }
 
-std::string encodeHead(const Head& head) {
+std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
   // Room for the texts that make most of a large head, and more than a file needs.
   constexpr size_t kRoomPerFile = 512;
   Writer out;
   out.bytes().reserve(kFileStart + head.nfo.oldBytes.size() + head.playlist.oldBytes.size() +
-                      head.nfoText.size() + head.files.size() * kRoomPerFile + kRoomPerFile);
+                      head.nfoText.size() + files.size() * kRoomPerFile + kRoomPerFile);
   out.bytes() = kMagic;
   out.u32(kVersion);
   out.u64(0);  // the length of the head, once it is known
   out.text(head.folder);
+  out.u64(head.folderDevice);
   writeReplaced(out, head.nfo);
   writeReplaced(out, head.playlist);
   out.text(head.nfoText);
-  out.u32(static_cast<uint32_t>(head.files.size()));
-  for (const RecordedFile& file : head.files) writeFile(out, file);
+  out.u32(static_cast<uint32_t>(files.size()));
+  for (const PlannedFile& file : files) writeFile(out, file);
 
   const size_t length = out.bytes().size() - kFileStart;
   out.u64At(kFileStart - 8, length);
@@ -181,9 +185,13 @@ std::string encodeEntry(const Entry& entry) {
   Writer body;
   body.u8(static_cast<uint8_t>(entry.kind));
   body.u32(static_cast<uint32_t>(entry.file));
-  body.u64(static_cast<uint64_t>(entry.oldSize));
-  body.text(entry.oldBytes);
-  body.text(entry.newBytes);
+  body.u8(entry.stage);
+  for (const uint64_t number : {entry.oldHeadFingerprint, entry.newHeadFingerprint,
+                                entry.newFingerprint, entry.newInode,
+                                static_cast<uint64_t>(entry.newSize)})
+    body.u64(number);
+  body.text(entry.recipe);
+  body.text(entry.playlist);
 
   Writer out;
   out.u32(static_cast<uint32_t>(body.bytes().size()));
@@ -218,6 +226,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   Reader in(headBytes);
   Head& head = decoded.head;
   head.folder = in.text();
+  head.folderDevice = in.u64();
   head.nfo = readReplaced(in);
   head.playlist = readReplaced(in);
   head.nfoText = in.text();
@@ -238,28 +247,30 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     const uint64_t bodyLength = left >= 4 ? readLittle(bytes, at, 4) : 0;
     if (left < 4 || bodyLength + 4 + kChecksumSize > left) break;  // the cut last entry
     const std::string_view body = bytes.substr(at + 4, bodyLength);
-    const bool last = bodyLength + 4 + kChecksumSize == left;
     if (readLittle(bytes, at + 4 + bodyLength, kChecksumSize) != checksum(body) ||
         bodyLength < kEntryBodyMin) {
-      if (last) break;  // written in part when the program was killed
-      problem = "an entry in it is damaged";
-      return std::nullopt;
+      decoded.damage = "an entry in it is damaged";
+      break;
     }
     Reader entryIn(body);
     Entry entry;
     entry.kind = static_cast<EntryKind>(entryIn.u8());
     entry.file = static_cast<int32_t>(entryIn.u32());
-    entry.oldSize = static_cast<int64_t>(entryIn.u64());
-    entry.oldBytes = entryIn.text();
-    entry.newBytes = entryIn.text();
-    const bool fileEntry = entry.kind == EntryKind::id3v1 || entry.kind == EntryKind::id3v2 ||
-                           entry.kind == EntryKind::added;
+    entry.stage = entryIn.u8();
+    entry.oldHeadFingerprint = entryIn.u64();
+    entry.newHeadFingerprint = entryIn.u64();
+    entry.newFingerprint = entryIn.u64();
+    entry.newInode = entryIn.u64();
+    entry.newSize = static_cast<int64_t>(entryIn.u64());
+    entry.recipe = entryIn.text();
+    entry.playlist = entryIn.text();
+    const bool fileEntry = entry.kind == EntryKind::tagged || entry.kind == EntryKind::renamed;
     const bool known =
         fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
         (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
-      problem = "an entry in it is damaged";
-      return std::nullopt;
+      decoded.damage = "an entry in it is damaged";
+      break;
     }
     decoded.entries.push_back(std::move(entry));
     at += 4 + bodyLength + kChecksumSize;

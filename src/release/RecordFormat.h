@@ -13,23 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "release/ReleasePlan.h"
+
 namespace quaverly::record {
 
 // The start of every record file, then the version of the layout.
 constexpr std::string_view kMagic{"QVRECORD", 8};
-constexpr uint32_t kVersion = 3;
-
-// One planned file as the run carries it out (see PlannedFile).
-struct RecordedFile {
-  int32_t row = 0;
-  std::string oldName, newName;
-  bool renames = false, writesTag = false, present = false, hasId3v1 = false, addsTags = false;
-  int64_t size = 0;
-  std::string id3v1Block;  // the file's ID3v1 block as the plan read it, when it has one
-  uint8_t id3v2Path = 0;   // id3v2::Path
-  std::string title, artist, album, year, comment;
-  std::string v2Title, v2Artist, v2Album, v2Track, v2Year, v2Comment;
-};
+constexpr uint32_t kVersion = 4;
 
 // A text file of the folder that the run writes: its bytes before the run, when it
 // existed.
@@ -40,17 +30,18 @@ struct ReplacedFile {
 };
 
 struct Head {
-  std::string folder;  // the source folder, every link in its path resolved
+  std::string folder;          // the source folder, every link in its path resolved
+  uint64_t folderDevice = 0;   // the device it is on: a record of another machine is foreign
   ReplacedFile nfo, playlist;
   std::string nfoText;  // what the run writes into the NFO file
-  std::vector<RecordedFile> files;
+  std::vector<PlannedFile> files;  // as the plan made them (without their open files)
 };
 
-// What each entry tells: the change it announces was about to begin when it was written.
+// What each entry tells. A change that the head does not already tell of in full is
+// announced by an entry that is on the disk before the change begins.
 enum class EntryKind : uint8_t {
-  id3v1 = 1,     // a file's ID3v1 block, when not as planned: old and new bytes
-  id3v2 = 2,     // a file's ID3v2 tag at its head: old and new bytes
-  added = 3,     // a file without tags gets them; old size
+  tagged = 1,    // a file's tags are about to change in a way the plan alone cannot tell
+  renamed = 2,   // a file has its new name (or, in a cycle, its temporary name)
   playlist = 4,  // the playlist is in place: its bytes (for undo to know it again)
   finished = 5,  // the run got to its end
 };
@@ -58,22 +49,37 @@ enum class EntryKind : uint8_t {
 struct Entry {
   EntryKind kind = EntryKind::finished;
   int32_t file = -1;  // index into Head::files, for the file entries
-  std::string oldBytes, newBytes;
-  int64_t oldSize = 0;
+  // tagged: how to rebuild the old ID3v2 tag from the new one (id3v2::recipeFor), and
+  // the fingerprints of both tags (XXH3), when the run writes the ID3v2 tag.
+  std::string recipe;
+  uint64_t oldHeadFingerprint = 0, newHeadFingerprint = 0;
+  // tagged: the file as the change leaves it: its fingerprint (see PlannedFile), size,
+  // and inode (another one when a copy takes the file's place).
+  uint64_t newFingerprint = 0, newInode = 0;
+  int64_t newSize = 0;
+  // renamed: RenameStep::Stage
+  uint8_t stage = 0;
+  std::string playlist;  // playlist: its bytes
 };
 
-std::string encodeHead(const Head& head);
+// The head of `head` with `files` as its files (those of the plan, which the head
+// encodes itself; head.files is not read).
+std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
 std::string encodeEntry(const Entry& entry);
 
 struct Decoded {
   Head head;
   std::vector<Entry> entries;
   size_t length = 0;  // the bytes up to the end of the last whole entry
+  // An entry before the last is cut or fails its checksum: the entries before it are
+  // given, and what they do not prove cannot be known.
+  std::string damage;
 };
 
-// The record in `bytes`, or nothing with `problem` set to what is wrong with it. A last
-// entry that is cut short is left out and the rest is used: it is what a kill in the
-// middle of an append leaves, and the change it announced never began.
+// The record in `bytes`, or nothing with `problem` set to what is wrong with its head.
+// Only the very last entry may be cut short: it is what a kill in the middle of an
+// append leaves, and the change it announced never began. Any other entry that is cut
+// or fails its checksum sets `damage`.
 // A long record calls `nowAndThen` every few thousand files, so that a window can
 // handle its events meanwhile.
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
@@ -81,9 +87,6 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
 
 // The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);
-// The checksum of `bytes` as 8 bytes: what an ID3v2 entry keeps of the tag the run
-// wrote, enough for undo to know that the file still holds it.
-std::string fingerprint(std::string_view bytes);
 
 // FNV-1a, 64 bits, of a folder's path: the name of its record file, the same for every
 // version of the layout, so that a record of another version is found and reported.

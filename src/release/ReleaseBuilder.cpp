@@ -1,18 +1,24 @@
 #include "release/ReleaseBuilder.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Latin1Text.h"
 #include "id3/Id3v1Block.h"
+#include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
 #include "id3/MP3Info.h"
 #include "platform/File.h"
+#include "platform/FolderLock.h"
+#include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "release/ContentFingerprint.h"
 #include "release/NfoRenderer.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRecord.h"
@@ -24,8 +30,11 @@ namespace quaverly {
 
 namespace {
 
-constexpr int kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint8_t kOtherGenre = 12;    // what a new tag component starts with
+constexpr uint8_t kOtherGenre = 12;  // what a new tag component starts with
+// The files of one group: their record entries are synced together, and so are the
+// copies among them, before any of them changes.
+constexpr size_t kGroupFiles = 64;
+constexpr size_t kGroupBytes = size_t{8} << 20;
 
 bool confirmed() {
   return platform::MessageBoxA("Are you sure you wish to continue?", "Warning",
@@ -39,74 +48,240 @@ void perform(const std::string& name, const std::string& doing, Step&& step) {
   try {
     step();
   } catch (const IoError& error) {
+    if (std::string_view(error.what()).rfind("Make Release stopped at ", 0) == 0) throw;
     throw IoError(error.code(),
                   "Make Release stopped at " + name + " " + doing + ": " + error.what());
   }
 }
 
-void writeId3v1(ReleaseProject& project, const std::string& path, const PlannedFile& file,
-                RunObserver& observer) {
-  TMP3Info& mp3 = project.mp3;
-  mp3.setFilename(path);
-  // The plan saw a tag in this file; one that is gone now was changed behind the run.
-  if (!mp3.Valid()) throw IoError(ENOENT, "the file is gone or no longer holds an ID3 tag");
-  // The tag component takes bytes; ID3v1 holds Latin-1, as every player reads it.
-  mp3.setAlbum(toLatin1(file.album).bytes);
-  mp3.setArtist(toLatin1(file.artist).bytes);
-  mp3.setComment(toLatin1(file.comment).bytes);
-  mp3.setTitle(toLatin1(file.title).bytes);
-  mp3.setYear(toLatin1(file.year).bytes);
-  const id3v1::Block block = mp3.BlockToSave();
-  const std::array<char, 128>& old = mp3.ReadBlock();
-  observer.beforeTagChange(file, {TagChange::Kind::id3v1, std::string_view(old.data(), old.size()),
-                                  std::string_view(block.data(), block.size()), file.size});
-  mp3.Save();
+[[noreturn]] void throwReplaced(const std::string& name) {
+  throw IoError(kErrorInvalidData, "Make Release stopped at " + name +
+                                       ": it was replaced since Preview; nothing of it was changed");
 }
 
-void writeId3v2(const std::string& path, const PlannedFile& file, RunObserver& observer) {
-  platform::File opened(path, platform::OpenMode::readWrite);
-  // A fresh look, since the file may have changed since the plan; what it finds now is
-  // written, as long as it is still a tag that can be.
-  const id3v2::Update update = id3v2::planUpdate(opened, file.id3v2Values, false);
-  if (update.path == id3v2::Path::none || update.path == id3v2::Path::kept)
-    throw IoError(ENOENT, "its ID3v2 tag is gone or has changed since Make Release looked at it");
-  observer.beforeTagChange(file,
-                           {TagChange::Kind::id3v2, update.oldTag, update.newTag, opened.size()});
-  id3v2::applyUpdate(opened, path, update);
+platform::FileIdentity plannedIdentity(const PlannedFile& file) {
+  platform::FileIdentity identity;
+  identity.device = file.device;
+  identity.inode = file.inode;
+  identity.size = static_cast<uint64_t>(file.size);
+  identity.modified = file.modified;
+  return identity;
 }
 
-// A file without any tag: an ID3v1 block of the run's values with the genre a new tag
-// component starts with, and an ID3v2 tag when the plan says so.
-void addTags(const std::string& path, const PlannedFile& file, RunObserver& observer) {
-  const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
-  const id3v1::Block block =
-      id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist), latin1(file.album),
-                    latin1(file.year), latin1(file.comment), kOtherGenre});
-  observer.beforeTagChange(file, {TagChange::Kind::added, {}, {}, file.size});
-  id3v2::addTags(path, block, file.id3v2Values, file.id3v2 == id3v2::Path::copy);
-}
+// One file's step of the run, made ready before the group's sync.
+struct PreparedStep {
+  const RenameStep* step = nullptr;
+  std::shared_ptr<platform::File> file;  // the file written through; empty for no tags
+  std::string newHead;                   // in place at 0
+  std::string block;                     // the ID3v1 block, in place at blockAt
+  int64_t blockAt = 0;
+  std::optional<platform::Replacement> copy;
+  TagChange change;
+  bool recorded = false;  // the change needs its entry
+};
 
-// The ID3v2 tag first: a copy replaces the whole file, and the ID3v1 block at its end is
-// then written in place like any other.
-void writeTag(ReleaseProject& project, const std::string& path, const PlannedFile& file,
-              RunObserver& observer) {
-  if (file.addsTags) return addTags(path, file, observer);
-  if (file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy)
-    writeId3v2(path, file, observer);
-  if (file.hasId3v1) writeId3v1(project, path, file, observer);
-}
-
-void rename(const std::string& from, const std::string& to) {
-  if (!platform::MoveFileA(from, to)) throw IoError::fromErrno(errno);
-}
-
-// Every file the run may touch, under the name it has now: the new name up to `done`
-// files that were renamed, the old name after them.
-void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, size_t done) {
-  for (size_t i = 0; i < plan.files.size(); ++i) {
-    const PlannedFile& file = plan.files[i];
-    if (file.present) playlist.writeLine(i < done ? file.finalName() : file.oldName);
+class Run {
+public:
+  Run(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer)
+      : project_(project), plan_(plan), observer_(observer), folder_(*plan.folderAccess) {
+    nameNow_.reserve(plan.files.size());
+    for (const PlannedFile& file : plan.files) {
+      nameNow_.push_back(file.oldName);
+      inodeNow_.push_back(file.inode);
+    }
   }
+
+  // Goes through the plan's steps; false when stopped after a file.
+  bool go() {
+    int count = 0;
+    for (const RenameStep& step : plan_.order) count += step.stage != Stage::fromTemporary;
+    int done = 0;
+    bool inCycle = false;
+    for (size_t at = 0; at < plan_.order.size();) {
+      std::vector<PreparedStep> group;
+      size_t bytes = 0;
+      try {
+        for (; at < plan_.order.size() && group.size() < kGroupFiles && bytes < kGroupBytes; ++at) {
+          group.push_back(prepare(plan_.order[at]));
+          bytes += group.back().newHead.size() + 256;
+        }
+      } catch (const IoError&) {
+        // The run stops at that file, with the files before it done.
+        syncGroup(group);
+        for (PreparedStep& prepared : group) carryOut(prepared);
+        throw;
+      }
+      syncGroup(group);
+      for (PreparedStep& prepared : group) {
+        carryOut(prepared);
+        if (prepared.step->stage == Stage::toTemporary) inCycle = true;
+        if (prepared.step->stage == Stage::fromTemporary) inCycle = false;
+        if (prepared.step->stage != Stage::fromTemporary) ++done;
+        // A stop waits for the end of a cycle, so that no file is left under its
+        // temporary name.
+        if (!inCycle && project_.onProgress && !project_.onProgress(done, count)) return false;
+      }
+    }
+    return true;
+  }
+
+  const std::string& nameNow(size_t file) const { return nameNow_[file]; }
+
+private:
+  using Stage = RenameStep::Stage;
+
+  const PlannedFile& fileOf(const RenameStep& step) const {
+    return plan_.files[static_cast<size_t>(step.file)];
+  }
+
+  PreparedStep prepare(const RenameStep& step) {
+    PreparedStep prepared;
+    prepared.step = &step;
+    const PlannedFile& file = fileOf(step);
+    if (step.stage == Stage::fromTemporary || !file.writesTag) return prepared;
+    const std::string& name = nameNow_[static_cast<size_t>(step.file)];
+    perform(name, "while writing its tag", [&] { prepareTags(file, name, prepared); });
+    return prepared;
+  }
+
+  // The plan's own open file when it kept one, else the file opened again; either way
+  // checked to be the file the plan looked at, under the name it had.
+  std::shared_ptr<platform::File> openChecked(const PlannedFile& file, const std::string& name) {
+    std::shared_ptr<platform::File> opened = file.opened;
+    if (!opened) {
+      std::optional<platform::File> again;
+      if (const int failure = folder_.open(name, true, again)) {
+        if (failure == ENOENT || failure == ELOOP || failure == EINVAL || failure == EISDIR)
+          throwReplaced(name);
+        throw IoError::fromErrno(failure);
+      }
+      opened = std::make_shared<platform::File>(std::move(*again));
+    }
+    // The read-only rule holds at the moment of the write, as for any open.
+    if (!opened->refresh()) throwReplaced(name);
+    if (!opened->writable()) throw IoError::fromErrno(EACCES);
+    platform::FileIdentity named;
+    if (!opened->identity().unchangedSince(plannedIdentity(file)) ||
+        folder_.identityOf(name, named) != 0 || !named.sameFile(plannedIdentity(file)))
+      throwReplaced(name);
+    return opened;
+  }
+
+  void prepareTags(const PlannedFile& file, const std::string& name, PreparedStep& prepared) {
+    std::shared_ptr<platform::File> opened = openChecked(file, name);
+    std::string oldHead;
+    if (file.coversHead()) {
+      id3v2::Update update = id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags);
+      if (update.path != id3v2::Path::inPlace && update.path != id3v2::Path::copy)
+        throwReplaced(name);
+      oldHead = std::move(update.oldTag);
+      prepared.newHead = std::move(update.newTag);
+    }
+    const std::string tail = fingerprintedTail(*opened);
+    if (contentFingerprint(oldHead, tail) != file.fingerprint) throwReplaced(name);
+
+    prepared.block = id3v1BlockOf(file);
+    const int64_t size = file.size;
+    const int64_t keepTo = file.hasId3v1 ? size - static_cast<int64_t>(id3v1::kBlockSize) : size;
+    prepared.blockAt = keepTo;
+    TagChange& change = prepared.change;
+    change.file = prepared.step->file;
+    change.newSize = size - static_cast<int64_t>(oldHead.size()) +
+                     static_cast<int64_t>(prepared.newHead.size()) +
+                     (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
+    change.newFingerprint =
+        contentFingerprint(prepared.newHead, prepared.block.empty() ? tail : prepared.block);
+    change.newInode = file.inode;
+    if (file.coversHead()) {
+      change.recipe = id3v2::recipeFor(oldHead, prepared.newHead);
+      change.oldHeadFingerprint = contentFingerprint(oldHead, {});
+      change.newHeadFingerprint = contentFingerprint(prepared.newHead, {});
+    }
+    // A file with other names gets a copy, so that they keep their bytes.
+    const bool throughCopy = file.hardLinked || opened->identity().links > 1 ||
+                             prepared.newHead.size() != oldHead.size();
+    if (throughCopy) {
+      prepared.copy.emplace(opened->prepareReplacement(
+          plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, prepared.newHead,
+          prepared.block));
+      change.newInode = prepared.copy->file().identity().inode;
+      prepared.newHead.clear();
+      prepared.block.clear();
+    }
+    prepared.recorded = file.coversHead() || throughCopy || file.addsTags;
+    prepared.file = std::move(opened);
+  }
+
+  // Every entry of the group, then every copy of the group, is on the disk before any
+  // file of the group changes.
+  void syncGroup(std::vector<PreparedStep>& group) {
+    std::vector<TagChange> changes;
+    std::vector<platform::File*> toSync;
+    for (PreparedStep& prepared : group) {
+      if (prepared.recorded) changes.push_back(prepared.change);
+      if (prepared.copy) toSync.push_back(&prepared.copy->file());
+    }
+    if (!changes.empty()) {
+      if (platform::File* journal = observer_.beforeChanges(changes)) toSync.push_back(journal);
+    }
+    if (!toSync.empty()) platform::SyncTogether(toSync);
+  }
+
+  void carryOut(PreparedStep& prepared) {
+    const RenameStep& step = *prepared.step;
+    const PlannedFile& file = fileOf(step);
+    const auto index = static_cast<size_t>(step.file);
+    std::string& name = nameNow_[index];
+    if (step.stage != Stage::fromTemporary) project_.setStatus("Creating " + file.newName);
+    if (prepared.file) {
+      perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
+      inodeNow_[index] = prepared.change.newInode;
+      observer_.afterStep(RunStep::tagWritten, &file);
+    }
+    if (!file.renames) return;
+    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : name;
+    const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
+    perform(name, "while renaming it to " + file.newName, [&] {
+      platform::FileIdentity named;
+      if (folder_.identityOf(from, named) != 0 || named.inode != inodeNow_[index] ||
+          named.device != file.device)
+        throwReplaced(from);
+      if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
+    });
+    name = to;
+    observer_.afterStep(RunStep::renamed, &file, step.stage);
+  }
+
+  static void writeTags(const PlannedFile& file, PreparedStep& prepared) {
+    if (prepared.copy) {
+      prepared.copy->putInPlace(true);
+      prepared.copy.reset();
+      return;
+    }
+    platform::File& opened = *prepared.file;
+    if (!prepared.newHead.empty()) opened.writeAllAt(0, prepared.newHead.data(), prepared.newHead.size());
+    if (prepared.block.empty()) return;
+    try {
+      opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
+    } catch (...) {
+      // A block cut short by a full disk at the end of a file would read as no tag.
+      if (file.addsTags) opened.truncate(file.size);
+      throw;
+    }
+  }
+
+  ReleaseProject& project_;
+  const ReleasePlan& plan_;
+  RunObserver& observer_;
+  const platform::FolderScan& folder_;
+  std::vector<std::string> nameNow_;  // each file's name as the run goes
+  std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
+};
+
+// Every file the run may touch, under the name it has now.
+void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run& run) {
+  for (size_t i = 0; i < plan.files.size(); ++i)
+    if (plan.files[i].present) playlist.writeLine(run.nameNow(i));
   playlist.close();
 }
 
@@ -120,64 +295,66 @@ id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old)
                        genre < GenreNames.size() ? genre : kOtherGenre});
 }
 
+std::string id3v1BlockOf(const PlannedFile& file) {
+  id3v1::Block old{};
+  if (file.hasId3v1 && file.id3v1Block.size() == old.size())
+    std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), old.begin());
+  else if (file.addsTags)
+    old[id3v1::kGenreOffset] = static_cast<char>(kOtherGenre);
+  else
+    return {};
+  const id3v1::Block block = id3v1BlockWritten(file, old);
+  return std::string(block.data(), block.size());
+}
+
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;
-  // The playlist's temporary file is made first, so that a folder that cannot be
+  // The text files' temporary files are made first, so that a folder that cannot be
   // written stops the run before it has changed anything.
-  std::optional<TextFileWriter> playlist;
+  std::optional<TextFileWriter> playlist, nfo;
   if (!plan.playlistName.empty()) {
     perform(plan.playlistName, "while creating the playlist",
             [&] { playlist.emplace(folder + plan.playlistName); });
   }
+  if (!plan.nfoName.empty()) {
+    perform(plan.nfoName, "while writing the NFO file", [&] { nfo.emplace(folder + plan.nfoName); });
+  }
   observer.beforeFirstChange(plan);
 
-  if (!plan.nfoName.empty()) {
-    perform(plan.nfoName, "while writing the NFO file", [&] { render(project); });
+  if (nfo) {
+    perform(plan.nfoName, "while writing the NFO file", [&] {
+      keepScratchCopy(project);
+      for (int line = 1; line <= plan.nfoLines; ++line)
+        project.setStatus("Writing NFO. Line " + std::to_string(line));
+      nfo->writeText(plan.nfoText);
+      nfo->close();
+    });
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 
-  // Two path buffers that keep the folder and only change the name after it.
-  std::string oldPath = folder, newPath = folder;
-  const int count = static_cast<int>(plan.files.size());
-  size_t done = 0;
-  bool stopped = false;
-  for (const PlannedFile& file : plan.files) {
-    project.setStatus("Creating " + file.newName);
-    oldPath.replace(folder.size(), std::string::npos, file.oldName);
-    if (file.writesTag) {
-      perform(file.oldName, "while writing its tag",
-              [&] { writeTag(project, oldPath, file, observer); });
-      observer.afterStep(RunStep::tagWritten, &file);
-    }
-    if (file.renames) {
-      newPath.replace(folder.size(), std::string::npos, file.newName);
-      perform(file.oldName, "while renaming it to " + file.newName,
-              [&] { rename(oldPath, newPath); });
-      observer.afterStep(RunStep::renamed, &file);
-    }
-    ++done;
-    if (project.onProgress && !project.onProgress(file.row, count)) {
-      stopped = true;
-      break;
-    }
+  bool finished = true;
+  std::optional<Run> run;
+  if (plan.folderAccess) {
+    run.emplace(project, plan, observer);
+    finished = run->go();
   }
-
-  if (playlist) {
+  if (playlist && run) {
     perform(plan.playlistName, "while writing the playlist",
-            [&] { writePlaylist(*playlist, plan, done); });
+            [&] { writePlaylist(*playlist, plan, *run); });
     observer.afterStep(RunStep::playlistWritten, nullptr);
   }
-  observer.afterRun(!stopped);
-  project.setStatus(stopped ? "Stopped." : "All Done.");
+  observer.afterRun(finished);
+  project.setStatus(finished ? "All Done." : "Stopped.");
 }
 
 void makeRelease(ReleaseProject& project) {
-  if (offerToFinishRelease(project)) return;
-  const ReleasePlan plan = planRelease(project);
-  if (plan.stopped) return project.setStatus("Stopped.");
-  if (plan.blocked()) throw IoError(kInvalidParameter, cannotStartMessage(plan));
-  if (!confirmed()) return;
   RecordPlace place = recordPlaceOf(project.sourceFolder);
+  const std::optional<platform::FolderLock> lock = lockFolder(place);
+  if (offerToFinishRelease(project)) return;
+  const ReleasePlan plan = planRelease(project, true);
+  if (plan.stopped) return project.setStatus("Stopped.");
+  if (plan.blocked()) throw IoError(kErrorInvalidParameter, cannotStartMessage(plan));
+  if (!confirmed()) return;
   if (place.recordPath.empty()) {  // no folder, so nothing to change or record
     RunObserver nobody;
     return runPlan(project, plan, nobody);

@@ -7,6 +7,7 @@
 
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
@@ -14,6 +15,8 @@
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
+#include "release/ContentFingerprint.h"
+#include "release/NfoRenderer.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
 
@@ -42,7 +45,7 @@ std::string quoted(const std::string& name) {
 std::string invalidNameReason(const std::string& name) {
   if (name.empty()) return "The new name is empty";
   const auto fault = [&name](const std::string& what) {
-    return "The new name " + quoted(name) + " " + what;
+    return "The new name " + quoted(withControlsShown(name)) + " " + what;
   };
   if (name.size() > longestFileName) return fault("is longer than 255 bytes");
   if (name == "." || name == "..") return fault("names a folder, not a file");
@@ -58,16 +61,10 @@ std::string invalidNameReason(const std::string& name) {
       case '?':
       case '*':
         return fault(std::string("holds the character ") + c + ", which Windows does not allow");
-      default:
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-          return fault("holds a control character");
+      default: break;
     }
   }
-  // The controls beyond ASCII, U+0080 to U+009F, as UTF-8.
-  for (size_t at = name.find('\xC2'); at != std::string::npos; at = name.find('\xC2', at + 1)) {
-    const auto next = at + 1 < name.size() ? static_cast<unsigned char>(name[at + 1]) : 0;
-    if (next >= 0x80 && next <= 0x9F) return fault("holds a control character");
-  }
+  if (holdsControlCharacter(name)) return fault("holds a control character");
   if (name.back() == '.') return fault("ends with a dot, which Windows does not allow");
   if (name.back() == ' ') return fault("ends with a blank, which Windows does not allow");
   return {};
@@ -139,9 +136,13 @@ public:
   // About a millisecond of planning on a warm disk.
   static constexpr int kRowsBetweenProgress = 128;
 
-  explicit Planner(const ReleaseProject& project)
-      : project_(project), scan_(AddTrailingBackslash(project.sourceFolder)) {
+  Planner(const ReleaseProject& project, bool forRun)
+      : project_(project),
+        scanned_(std::make_shared<platform::FolderScan>(AddTrailingBackslash(project.sourceFolder))),
+        scan_(*scanned_),
+        forRun_(forRun) {
     plan_.folder = AddTrailingBackslash(project.sourceFolder);
+    if (forRun_) openFilesLeft_ = platform::OpenFilesAvailable();
   }
 
   ReleasePlan run() {
@@ -149,7 +150,13 @@ public:
       listing_ = scan_.entries();
       names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
       for (const platform::FolderEntry& entry : listing_)
-        names_.emplace(entry.name, Slot{entry.kind, 0});
+        names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
+      // Each listed name belongs to the first row that names it as its old name.
+      for (int r = 1; r <= project_.tracks.count(); ++r) {
+        const auto listed = names_.find(project_.tracks.cell(0, r));
+        if (listed != names_.end() && listed->second.owner == 0) listed->second.owner = r;
+      }
+      plan_.folderAccess = scanned_;
     } else {
       release(Kind::folderMissing, true,
               "The folder " + project_.sourceFolder + " does not exist or cannot be read.");
@@ -160,6 +167,10 @@ public:
     if (project_.createPlaylist) planPlaylist();
     checkOutputs();
     planFiles();
+    if (!plan_.stopped) {
+      giveUpRenamesOntoNamesThatStay();
+      orderSteps();
+    }
     checkFolderWritable();
     std::stable_sort(plan_.findings.begin(), plan_.findings.end(),
                      [](const NamingFinding& a, const NamingFinding& b) {
@@ -201,15 +212,24 @@ private:
       return;
     }
     plan_.nfoName = settings.output;
+    if (!forRun_) return;
+    try {
+      plan_.nfoText = renderText(project_, &plan_.nfoLines);
+    } catch (const IoError& error) {
+      release(Kind::templateInvalid, true,
+              "The template " + name + " cannot be used: " + error.what() + ".");
+    }
   }
 
   void planPlaylist() {
     const std::string& name = project_.playlistName;
     const bool plain = !name.empty() && name != "." && name != ".." &&
-                       name.find_first_of("\\/") == std::string::npos;
+                       name.find_first_of("\\/") == std::string::npos &&
+                       !holdsControlCharacter(name);
     if (!plain) {
       release(Kind::nameInvalid, true,
-              "The playlist name " + quoted(name) + " is not a file name in the folder.");
+              "The playlist name " + quoted(withControlsShown(name)) +
+                  " is not a file name in the folder.");
       return;
     }
     plan_.playlistName = name;
@@ -305,7 +325,7 @@ private:
     // renamed away (or into) by an earlier row.
     const auto listed = names_.find(file.oldName);
     oldSlot_ = listed == names_.end() ? nullptr : &listed->second;
-    if (file.oldName.empty() || !oldSlot_ || oldSlot_->holder != 0) {
+    if (file.oldName.empty() || !oldSlot_ || oldSlot_->owner != r) {
       finding(r, Kind::oldNameMissing, false,
               file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
                                    : "There is no file " + file.oldName +
@@ -314,8 +334,11 @@ private:
     }
     EntryKind kind = oldSlot_->kind;
     if (kind == EntryKind::file && project_.writeId3) {
+      // The plan opens a file it will write for writing, so that whatever refuses a
+      // write blocks now, and keeps it open for the run while it may.
+      const bool keep = forRun_ && openFilesLeft_ > 0;
       scan_.inspect(file.oldName, id3v1::kBlockSize, id3v2::kHeaderSize, facts_,
-                    project_.writeId3v2 ? wholeTagLength : nullptr);
+                    project_.writeId3v2 ? wholeTagLength : nullptr, true, keep);
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
@@ -326,6 +349,11 @@ private:
       kind = facts.kind;
       if (kind == EntryKind::file) {
         file.size = facts.size;
+        noteIdentity(file, facts.identity);
+        if (facts.file) {
+          file.opened = facts.file;
+          --openFilesLeft_;
+        }
         if (!facts.writable) {
           finding(r, Kind::notWritable, true,
                   file.oldName +
@@ -342,6 +370,17 @@ private:
         if (file.hasId3v1) file.id3v1Block = facts.tail;
         head_ = facts.head;
       }
+    }
+    if (kind == EntryKind::file && !project_.writeId3) {
+      platform::FileIdentity identity;
+      if (const int failure = scan_.identityOf(file.oldName, identity)) {
+        finding(r, Kind::oldNameMissing, false,
+                file.oldName + " cannot be looked at: " + std::strerror(failure) +
+                    "; it is left as it is.");
+        return false;
+      }
+      file.size = static_cast<int64_t>(identity.size);
+      noteIdentity(file, identity);
     }
     if (kind != EntryKind::file) {
       // Writing a tag through a link could change a file outside the folder; with no
@@ -361,31 +400,32 @@ private:
     return true;
   }
 
+  void noteIdentity(PlannedFile& file, const platform::FileIdentity& identity) {
+    file.device = identity.device;
+    file.inode = identity.inode;
+    file.modified = identity.modified;
+    file.hardLinked = identity.links > 1;
+  }
+
   // Names compare as the file system compares them: byte for byte on Linux ("A.mp3" and
   // "a.mp3" are two names there), without regard to case on Windows, where a new name
-  // that differs from the old one only in case is the file's own and renames it in place.
+  // that differs from the old one only in case is the file's own name. A new name that a
+  // file of the run holds now is free once that file has its own new name: the run's
+  // order sees to it.
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
-    if (refusal.empty() && file.newName != file.oldName &&
-        platform::SameFileName(file.newName, file.oldName)) {
-      oldSlot_->holder = r;
-      file.renames = true;
-      ++plan_.renamedCount;
-      return;
-    }
     if (refusal.empty() && file.newName != file.oldName) {
-      const auto [slot, added] = names_.try_emplace(file.newName, Slot{EntryKind::file, r});
-      if (added || slot->second.holder == kFree) {
-        slot->second.holder = r;
-        oldSlot_->holder = kFree;
+      Slot& slot = names_.try_emplace(file.newName, Slot{EntryKind::file, 0, 0, false}).first->second;
+      if (slot.claim == 0 && !(slot.listed && slot.owner == 0)) {
+        slot.claim = r;
         file.renames = true;
         ++plan_.renamedCount;
+        if (slot.listed) waitsFor_.push_back({r, slot.owner});
         return;
       }
-      const int holder = slot->second.holder;
-      refusal = holder > 0
-                    ? "Row " + std::to_string(holder) + " is renamed to " + file.newName + " first"
-                    : "Another file already has the name " + file.newName;
+      refusal = slot.claim > 0 ? "Row " + std::to_string(slot.claim) + " is renamed to " +
+                                     file.newName + " first"
+                               : "Another file already has the name " + file.newName;
       pendingKind_ = Kind::nameTaken;
     } else if (refusal.empty()) {
       return;  // it already has its new name
@@ -393,6 +433,54 @@ private:
       pendingKind_ = Kind::nameInvalid;
     }
     pendingRefusal_ = std::move(refusal);
+  }
+
+  static std::string keepsItsNameOutcome(const PlannedFile& file) {
+    return file.writesTag ? "; this file keeps its old name and is still tagged."
+                          : "; this file keeps its old name.";
+  }
+
+  // A new name that a file of the run holds is free only when that file is renamed
+  // itself; a file that keeps its name after all keeps the next one waiting, and so on.
+  void giveUpRenamesOntoNamesThatStay() {
+    std::unordered_map<int, int> waiting;  // the row of a name's holder -> the row that wants it
+    std::vector<int> refused;
+    const auto renames = [this](int row) { return plan_.files[static_cast<size_t>(row - 1)].renames; };
+    for (const auto& [row, holder] : waitsFor_) {
+      waiting[holder] = row;
+      if (!renames(holder)) refused.push_back(row);
+    }
+    while (!refused.empty()) {
+      const int row = refused.back();
+      refused.pop_back();
+      PlannedFile& file = plan_.files[static_cast<size_t>(row - 1)];
+      if (!file.renames) continue;
+      file.renames = false;
+      --plan_.renamedCount;
+      finding(row, Kind::nameTaken, false,
+              "Another file already has the name " + file.newName + keepsItsNameOutcome(file));
+      if (const auto next = waiting.find(row); next != waiting.end()) refused.push_back(next->second);
+    }
+  }
+
+  // The files that keep their names in table order, then the renames in an order where
+  // each lands on a free name; a cycle goes through a temporary name in the folder.
+  void orderSteps() {
+    std::vector<RenameMove> moves;
+    for (size_t i = 0; i < plan_.files.size(); ++i) {
+      const PlannedFile& file = plan_.files[i];
+      if (file.renames)
+        moves.push_back({static_cast<int32_t>(i), file.oldName, file.newName});
+      else if (file.writesTag)
+        plan_.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+    }
+    for (const RenameStep& step : orderRenames(moves)) {
+      plan_.order.push_back(step);
+      if (step.stage != RenameStep::Stage::toTemporary) continue;
+      PlannedFile& file = plan_.files[static_cast<size_t>(step.file)];
+      file.viaName = kCycleNamePrefix + std::to_string(file.row);
+      while (names_.count(file.viaName)) file.viaName += '_';
+    }
   }
 
   // What the run does with the ID3v2 tag at the head, and with a file that has no tag.
@@ -405,6 +493,7 @@ private:
       if (!project_.tagUntagged) return;
       file.addsTags = true;
       file.id3v2 = project_.writeId3v2 ? id3v2::Path::copy : id3v2::Path::none;
+      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(file.id3v2Values);
       return;
     }
     if (!hasId3v2) return;
@@ -416,6 +505,16 @@ private:
               file.oldName + " keeps its old ID3v2 tag, since ID3v2 updates are off" + rest);
       return;
     }
+    // Rewriting a tag whose size runs into the ID3v1 block would write padding over
+    // that block, and a copy would cut it away with the music.
+    const uint64_t tagEnd = *id3v2::tagLength(head_);
+    if (file.hasId3v1 && tagEnd > static_cast<uint64_t>(file.size) - id3v1::kBlockSize) {
+      file.id3v2 = id3v2::Path::kept;
+      finding(r, Kind::id3v2Kept, false,
+              file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" +
+                  rest);
+      return;
+    }
     std::optional<id3v2::Update> update =
         id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
@@ -423,10 +522,11 @@ private:
       try {
         update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
       } catch (const IoError& error) {
-        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}};
+        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}, {}};
       }
     }
     file.id3v2 = update ? update->path : id3v2::Path::kept;
+    if (update) file.id3v2Frames = std::move(update->framesSet);
     if (file.id3v2 == id3v2::Path::kept)
       finding(r, Kind::id3v2Kept, false,
               file.oldName + " keeps its old ID3v2 tag (" +
@@ -438,32 +538,58 @@ private:
     file.writesTag = project_.writeId3 && (file.hasId3v1 || file.addsTags || id3v2Written);
     if (file.writesTag) ++plan_.taggedCount;
     if (!pendingRefusal_.empty()) {
-      const char* outcome = file.writesTag ? "; this file keeps its old name and is still tagged."
-                                           : "; this file keeps its old name.";
-      finding(r, pendingKind_, false, pendingRefusal_ + outcome);
+      finding(r, pendingKind_, false, pendingRefusal_ + keepsItsNameOutcome(file));
       pendingRefusal_.clear();
+    }
+    if (!file.writesTag && file.opened) {
+      file.opened.reset();
+      ++openFilesLeft_;
+    }
+    if (file.writesTag && file.hardLinked)
+      finding(r, Kind::hardLinked, false,
+              file.oldName + " has other names (hard links); it gets its new tag through a copy, "
+                             "so they keep their bytes.");
+    if (file.present && project_.writeId3) {
+      const std::string_view tail = facts_.tail.empty() ? std::string_view() : facts_.tail;
+      file.fingerprint = contentFingerprint(file.coversHead() ? headTag() : std::string_view(), tail);
     }
     if (project_.writeId3 && !file.hasId3v1 && !file.addsTags && !id3v2::tagLength(head_))
       finding(r, Kind::noTag, false,
               file.oldName + (file.renames ? " has no ID3 tag; it is renamed but not tagged."
                                            : " has no ID3 tag; nothing is written into it."));
+    // Only the ID3v1 tag cuts: the ID3v2 tag takes every value whole.
     const bool writesId3v1 = file.hasId3v1 || file.addsTags;
+    if (!writesId3v1) file.cuts = file.textChanged = {};
     if (writesId3v1 && file.cuts.any())
       finding(r, Kind::tagValueCut, false, tagCutMessage(file.cuts));
     if (writesId3v1 && file.textChanged.any())
       finding(r, Kind::tagTextChanged, false, tagTextChangedMessage(file.textChanged));
   }
 
+  // The whole ID3v2 tag at the head of the current row's file, as the look read it.
+  std::string_view headTag() const {
+    const std::optional<uint64_t> length = id3v2::tagLength(head_);
+    if (!length) return {};
+    return head_.substr(0, static_cast<size_t>(std::min<uint64_t>(*length, head_.size())));
+  }
+
+  static constexpr const char* kCycleNamePrefix = ".quaverly-cycle-";
+
   const ReleaseProject& project_;
-  platform::FolderScan scan_;
+  std::shared_ptr<platform::FolderScan> scanned_;
+  platform::FolderScan& scan_;
+  bool forRun_;
+  size_t openFilesLeft_ = 0;
+  std::vector<std::pair<int, int>> waitsFor_;  // a row, and the row that holds its new name
   ReleasePlan plan_;
   std::vector<platform::FolderEntry> listing_;
-  // Every name of the folder as the run goes: what the listing found under it, and who
-  // holds it at the moment of the current row's rename.
-  static constexpr int kFree = -1;  // renamed away
+  // Every name of the folder and of the run: what the listing found under it, the row
+  // whose old name it is, and the row that the run renames to it.
   struct Slot {
     EntryKind kind;
-    int holder;  // 0: the entry of the listing; a row: the file that row renamed to it
+    int owner;    // 0: no row
+    int claim;    // 0: no row
+    bool listed;  // the listing found an entry of this name
   };
   // Keys point into listing_ and files, and compare as the file system compares names.
   std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
@@ -481,8 +607,8 @@ bool ReleasePlan::blocked() const {
                      [](const NamingFinding& finding) { return finding.blocks; });
 }
 
-ReleasePlan planRelease(const ReleaseProject& project) {
-  return Planner(project).run();
+ReleasePlan planRelease(const ReleaseProject& project, bool forRun) {
+  return Planner(project, forRun).run();
 }
 
 ReleasePlan previewRelease(ReleaseProject& project) {

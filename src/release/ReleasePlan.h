@@ -1,12 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "id3/Id3v2Update.h"
 #include "naming/NamingCheck.h"
+#include "release/RenameOrder.h"
 
 namespace quaverly {
+
+namespace platform {
+class File;
+class FolderScan;
+}  // namespace platform
 
 struct ReleaseProject;
 
@@ -18,10 +25,10 @@ struct TagCuts {
 
 // What the run does with the file of one row.
 struct PlannedFile {
-  int row = 0;                                      // 1 to count, in table order
-  std::string oldName, newName;                     // plain names inside sourceFolder
-  bool renames = false;                             // the run will give the file newName
-  bool writesTag = false;                           // the run will rewrite its tag(s)
+  int row = 0;                   // 1 to count, in table order
+  std::string oldName, newName;  // plain names inside sourceFolder
+  bool renames = false;          // the run will give the file newName
+  bool writesTag = false;        // the run will rewrite its tag(s)
   // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
@@ -31,14 +38,33 @@ struct PlannedFile {
   int64_t size = 0;        // its size in bytes, when present
   bool hasId3v1 = false;   // it ends with an ID3v1 block
   std::string id3v1Block;  // those 128 bytes as planning read them
-  TagCuts cuts;            // the values cut to fit the tag (only when writesTag)
-  TagCuts textChanged;     // the values with a character that ID3v1 writes as another
+  // The values cut to fit the ID3v1 tag, and those with a character that it writes as
+  // another; both only when the run writes an ID3v1 tag (the file has one or gets one).
+  TagCuts cuts;
+  TagCuts textChanged;
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).
   id3v2::Path id3v2 = id3v2::Path::none;
   id3v2::Values id3v2Values;
-  bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+  std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
+  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+
+  // What the file is, as the plan's one look found it: the run and the record know it by
+  // this, never by its name alone.
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t modified = 0;  // nanoseconds since 1970
+  // XXH3 of the bytes the run changes: the ID3v2 tag when the run writes one (see
+  // coversHead()), then the last 128 bytes (fewer in a shorter file).
+  std::uint64_t fingerprint = 0;
+  bool hardLinked = false;  // more than one name: the new tag goes through a copy
+  std::string viaName;      // the temporary name of the file that opens a cycle of renames
+  // The file as the plan opened it, kept for the run, which writes only through it;
+  // empty when the plan was not made for a run or the open files ran out.
+  std::shared_ptr<platform::File> opened;
+
+  // Whether the run writes the ID3v2 tag at the head (and so the fingerprint covers it).
+  bool coversHead() const { return id3v2 == id3v2::Path::inPlace || id3v2 == id3v2::Path::copy; }
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
@@ -51,9 +77,17 @@ struct ReleasePlan {
 
   std::string folder;        // sourceFolder with its trailing separator
   std::string nfoName;       // the NFO file the run writes; empty when it writes none
+  std::string nfoText;       // what the run writes into it (a plan made for a run only)
+  int nfoLines = 0;          // the template lines it took, for the run's status
   std::string playlistName;  // the playlist the run writes; empty when it writes none
   int renamedCount = 0, taggedCount = 0;
   bool stopped = false;  // onProgress asked to stop while planning: the plan is partial
+
+  // The files the run changes, in the order it takes them: those that keep their names,
+  // then the renames in an order where each lands on a free name.
+  std::vector<RenameStep> order;
+  // The folder as the plan opened it; the run renames and opens files relative to it.
+  std::shared_ptr<const platform::FolderScan> folderAccess;
 };
 
 // What Make Release would do now, computed from the project and the disk alone;
@@ -61,7 +95,8 @@ struct ReleasePlan {
 // Reads the folder once and each file at most once; writes nothing. Over a long table
 // it calls project.onProgress(0, count) now and then, so that a window can handle its
 // events; false ends the planning with `stopped` set.
-ReleasePlan planRelease(const ReleaseProject& project);
+// With `forRun` the plan also keeps each file it will write open, and renders the NFO.
+ReleasePlan planRelease(const ReleaseProject& project, bool forRun = false);
 
 // Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
 // paints the findings of the plan it returns, so one press plans once.

@@ -1,19 +1,21 @@
 #include "release/RunRecorder.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
-#include "id3/Id3v1Block.h"
+#include "platform/FolderScan.h"
+#include "platform/IoError.h"
+#include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "release/NfoRenderer.h"
 
 namespace quaverly {
 
 namespace {
 
 constexpr size_t kFilesBetweenEvents = 4096;
+// Notes of renames wait in memory up to this many bytes, or until the next sync.
+constexpr size_t kPendingBytes = size_t{64} << 10;
 
 record::ReplacedFile replacedFile(const std::string& folder, const std::string& name) {
   record::ReplacedFile file;
@@ -22,52 +24,22 @@ record::ReplacedFile replacedFile(const std::string& folder, const std::string& 
   return file;
 }
 
-record::RecordedFile recordedFile(const PlannedFile& file) {
-  record::RecordedFile recorded;
-  recorded.row = file.row;
-  recorded.oldName = file.oldName;
-  recorded.newName = file.newName;
-  recorded.renames = file.renames;
-  recorded.writesTag = file.writesTag;
-  recorded.present = file.present;
-  recorded.hasId3v1 = file.hasId3v1;
-  recorded.addsTags = file.addsTags;
-  recorded.size = file.size;
-  recorded.id3v1Block = file.id3v1Block;
-  recorded.id3v2Path = static_cast<uint8_t>(file.id3v2);
-  recorded.title = file.title;
-  recorded.artist = file.artist;
-  recorded.album = file.album;
-  recorded.year = file.year;
-  recorded.comment = file.comment;
-  const id3v2::Values& v2 = file.id3v2Values;
-  recorded.v2Title = v2.title;
-  recorded.v2Artist = v2.artist;
-  recorded.v2Album = v2.album;
-  recorded.v2Track = v2.track;
-  recorded.v2Year = v2.year;
-  recorded.v2Comment = v2.comment;
-  return recorded;
-}
-
 // The records live beside the settings, never in a source folder.
 std::string recordFolder() {
   return AddTrailingBackslash(SettingsDirectory() + "releases");
 }
 
-// The head holds the ID3v1 block the plan read, from which undo knows the new one:
-// an entry is needed only when the file holds another block by now. A run that
-// finishes a record finds the blocks its first run wrote already in place; undo takes
-// the first entry of a file, so none is needed for those either.
-bool toldByHead(const PlannedFile& file, const TagChange& change, bool resuming) {
-  if (change.kind != TagChange::Kind::id3v1) return false;
-  if (resuming && change.oldBytes == change.newBytes) return true;
-  if (change.oldBytes != file.id3v1Block || file.id3v1Block.size() != id3v1::kBlockSize)
-    return false;
-  id3v1::Block planned;
-  std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), planned.begin());
-  const id3v1::Block written = id3v1BlockWritten(file, planned);
-  return change.newBytes == std::string_view(written.data(), written.size());
+// The head is written under this name and renamed over the record when whole.
+std::string headInProgress(const RecordPlace& place) {
+  return place.recordPath + ".new";
+}
+
+[[noreturn]] void throwCannotWrite(const RecordPlace& place, const IoError& error,
+                                   const char* state) {
+  throw IoError(error.code(), "Make Release cannot write the record of this run, " +
+                                  place.recordPath + ": " + error.what() +
+                                  ". Free some space there or make it writable and try again; " +
+                                  state);
 }
 
 }  // namespace
@@ -77,11 +49,25 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder) {
   place.folder = platform::CanonicalPath(RemoveTrailingBackslash(sourceFolder));
   if (place.folder.empty() || !DirectoryExists(place.folder)) return {};
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.qvr",
+  std::snprintf(name, sizeof name, "%016llx",
                 static_cast<unsigned long long>(record::nameHash(place.folder)));
   // Shown in messages as the system names it, with one kind of separator.
-  place.recordPath = platform::NativePath(recordFolder() + name);
+  place.recordPath = platform::NativePath(recordFolder() + name + ".qvr");
+  place.lockPath = platform::NativePath(recordFolder() + name + ".lock");
   return place;
+}
+
+std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
+  if (place.lockPath.empty()) return std::nullopt;
+  const std::string folder = recordFolder();
+  if (!DirectoryExists(folder)) CreateSettingsFolder(folder);
+  std::optional<platform::FolderLock> lock = platform::FolderLock::take(place.lockPath);
+  if (!lock)
+    throw IoError(kErrorSharingViolation,
+                  "Another Quaverly window is working on this folder. Try again when it has "
+                  "finished.");
+  platform::RemoveFileQuietly(headInProgress(place));
+  return lock;
 }
 
 RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place)
@@ -90,39 +76,64 @@ RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place)
 RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head,
                          int64_t wholeLength)
     : project_(project), place_(std::move(place)), wholeLength_(wholeLength), resuming_(true) {
-  for (size_t i = 0; i < head.files.size(); ++i)
-    indexOfRow_[head.files[i].row] = static_cast<int32_t>(i);
   playlistPath_ = head.playlist.name.empty() ? "" : place_.folder + "/" + head.playlist.name;
+  for (size_t i = 0; i < head.files.size(); ++i) {
+    const auto row = static_cast<size_t>(head.files[i].row);
+    if (recordIndex_.size() <= row) recordIndex_.resize(row + 1, -1);
+    recordIndex_[row] = static_cast<int32_t>(i);
+  }
+}
+
+RunRecorder::~RunRecorder() {
+  // What a stop or a failure leaves unwritten is only notes of renames, which Finish
+  // and Undo do not need; they are kept when they can be.
+  try {
+    if (file_) flush();
+  } catch (const IoError&) {
+  }
+}
+
+int32_t RunRecorder::indexOf(int32_t planIndex) const {
+  if (!resuming_) return planIndex;
+  return recordIndex_.at(static_cast<size_t>(plan_->files[static_cast<size_t>(planIndex)].row));
 }
 
 void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
+  plan_ = &plan;
   if (!resuming_) {
     record::Head head;
     head.folder = place_.folder;
+    if (plan.folderAccess) head.folderDevice = plan.folderAccess->identity().device;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
-    if (!plan.nfoName.empty()) head.nfoText = renderText(project_);
-    // Over a long table the window is let handle its events now and then, as while
-    // the plan was made.
-    const int count = static_cast<int>(plan.files.size());
-    const auto keepAlive = [this, count] {
-      if (project_.onProgress) (void)project_.onProgress(0, count);
-    };
-    head.files.reserve(plan.files.size());
-    for (const PlannedFile& file : plan.files) {
-      indexOfRow_[file.row] = static_cast<int32_t>(head.files.size());
-      head.files.push_back(recordedFile(file));
-      if (head.files.size() % kFilesBetweenEvents == 0) keepAlive();
-    }
+    head.nfoText = plan.nfoText;
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
-
-    const std::string folder = recordFolder();
-    if (!DirectoryExists(folder)) CreateSettingsFolder(folder);
+    const std::string bytes = record::encodeHead(head, plan.files);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.
-    platform::ReplaceFileAtomically(place_.recordPath, record::encodeHead(head), keepAlive);
+    const std::string partial = headInProgress(place_);
+    try {
+      platform::File written(partial, platform::OpenMode::create);
+      constexpr size_t kPart = size_t{1} << 20;
+      const int count = static_cast<int>(plan.files.size());
+      for (size_t at = 0; at < bytes.size(); at += kPart) {
+        written.writeAll(std::string_view(bytes).substr(at, kPart));
+        if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
+          (void)project_.onProgress(0, count);
+      }
+      written.sync();
+      written.close();
+      platform::PutInPlace(partial, place_.recordPath);
+    } catch (const IoError& error) {
+      platform::RemoveFileQuietly(partial);
+      throwCannotWrite(place_, error, "nothing was changed");
+    }
   }
-  openForAppending();
+  try {
+    openForAppending();
+  } catch (const IoError& error) {
+    throwCannotWrite(place_, error, "nothing was changed");
+  }
 }
 
 void RunRecorder::openForAppending() {
@@ -136,25 +147,37 @@ void RunRecorder::openForAppending() {
   }
 }
 
-void RunRecorder::beforeTagChange(const PlannedFile& file, const TagChange& change) {
-  if (toldByHead(file, change, resuming_)) return;
-  record::Entry entry;
-  switch (change.kind) {
-    case TagChange::Kind::id3v1: entry.kind = record::EntryKind::id3v1; break;
-    case TagChange::Kind::id3v2: entry.kind = record::EntryKind::id3v2; break;
-    case TagChange::Kind::added: entry.kind = record::EntryKind::added; break;
+platform::File* RunRecorder::beforeChanges(const std::vector<TagChange>& changes) {
+  for (const TagChange& change : changes) {
+    record::Entry entry;
+    entry.kind = record::EntryKind::tagged;
+    entry.file = indexOf(change.file);
+    entry.recipe = change.recipe;
+    entry.oldHeadFingerprint = change.oldHeadFingerprint;
+    entry.newHeadFingerprint = change.newHeadFingerprint;
+    entry.newFingerprint = change.newFingerprint;
+    entry.newInode = change.newInode;
+    entry.newSize = change.newSize;
+    pending_ += record::encodeEntry(entry);
   }
-  entry.file = indexOfRow_.at(file.row);
-  entry.oldBytes = change.oldBytes;
-  // An ID3v2 tag is kept whole only as it was; of the new one, which may be as large
-  // (a picture), its fingerprint is enough.
-  entry.newBytes = entry.kind == record::EntryKind::id3v2 ? record::fingerprint(change.newBytes)
-                                                          : change.newBytes;
-  entry.oldSize = change.oldSize;
-  append(entry);
+  try {
+    flush();
+  } catch (const IoError& error) {
+    throwCannotWrite(place_, error, "the run stopped before the files it was about to change");
+  }
+  return &*file_;
 }
 
-void RunRecorder::afterStep(RunStep step, const PlannedFile*) {
+void RunRecorder::afterStep(RunStep step, const PlannedFile* file, RenameStep::Stage stage) {
+  if (step == RunStep::renamed && file) {
+    record::Entry entry;
+    entry.kind = record::EntryKind::renamed;
+    // The plan's files are in one vector: the index is the file's place in it.
+    entry.file = indexOf(static_cast<int32_t>(file - plan_->files.data()));
+    entry.stage = static_cast<uint8_t>(stage);
+    add(entry);
+    return;
+  }
   if (step != RunStep::playlistWritten || playlistPath_.empty()) return;
   std::string bytes;
   if (platform::ReadWholeFile(playlistPath_, bytes)) notePlaylist(bytes);
@@ -163,8 +186,8 @@ void RunRecorder::afterStep(RunStep step, const PlannedFile*) {
 void RunRecorder::notePlaylist(const std::string& bytes) {
   record::Entry entry;
   entry.kind = record::EntryKind::playlist;
-  entry.newBytes = bytes;
-  append(entry);
+  entry.playlist = bytes;
+  add(entry);
 }
 
 void RunRecorder::afterRun(bool finished) {
@@ -174,18 +197,25 @@ void RunRecorder::afterRun(bool finished) {
 }
 
 void RunRecorder::complete() {
-  append({});
+  add({});
+  flush();
   file_->close();
   file_.reset();
 }
 
-// Not synced: the head is, and an entry needs only to be with the system before the
-// change it announces, which a kill of the program cannot undo.
-void RunRecorder::append(const record::Entry& entry) {
+void RunRecorder::add(const record::Entry& entry) {
+  pending_ += record::encodeEntry(entry);
+  if (pending_.size() >= kPendingBytes) flush();
+}
+
+// Not synced here: entries that announce a change are synced with their group before
+// it (see beforeChanges); the others are notes that a kill of the program cannot undo.
+void RunRecorder::flush() {
+  if (pending_.empty()) return;
   openForAppending();
-  const std::string bytes = record::encodeEntry(entry);
-  file_->writeAllAt(end_, bytes.data(), bytes.size());
-  end_ += static_cast<int64_t>(bytes.size());
+  file_->writeAllAt(end_, pending_.data(), pending_.size());
+  end_ += static_cast<int64_t>(pending_.size());
+  pending_.clear();
 }
 
 }  // namespace quaverly

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/File.h"
+#include "platform/FolderLock.h"
 #include "release/RecordFormat.h"
 #include "release/ReleaseRun.h"
 
@@ -12,27 +12,36 @@ namespace quaverly {
 
 struct ReleaseProject;
 
-// Where the record of the runs over `sourceFolder` lives, and the folder as the record
-// names it (every link resolved); both empty when the folder does not exist.
+// Where the record of the runs over `sourceFolder` lives, its lock file, and the folder
+// as the record names it (every link resolved); all empty when the folder does not exist.
 struct RecordPlace {
-  std::string folder, recordPath;
+  std::string folder, recordPath, lockPath;
 };
 RecordPlace recordPlaceOf(const std::string& sourceFolder);
 
+// The lock of the folder of `place`, held by Make Release, Finish and Undo from the plan
+// to their end; nothing for a folder that does not exist. Another holder: IoError 32,
+// "Another Quaverly window is working on this folder. Try again when it has finished."
+// Taking it also removes what a run killed while writing its record left beside it.
+std::optional<platform::FolderLock> lockFolder(const RecordPlace& place);
+
 // Writes the record while a run goes: the head before the first change (synced once,
-// replacing the folder's last record), then one entry before each change, no sync.
+// replacing the folder's last record), then the entries of each group of files, synced
+// with the group's copies before the group changes, and a note of each rename.
 class RunRecorder : public RunObserver {
 public:
   // A new run of `project` over the folder of `place`.
   RunRecorder(ReleaseProject& project, RecordPlace place);
-  // A run that finishes the record at `place`, which holds `head` and whole entries up
-  // to `wholeLength` bytes; its entries go on from there, over any entry cut short.
+  // A run that finishes the record at `place`, which holds whole entries up to
+  // `wholeLength` bytes; its entries go on from there, over any entry cut short. The
+  // files of the finishing plan are those of `head` (by row).
   RunRecorder(ReleaseProject& project, RecordPlace place, const record::Head& head,
               int64_t wholeLength);
+  ~RunRecorder() override;
 
   void beforeFirstChange(const ReleasePlan& plan) override;
-  void beforeTagChange(const PlannedFile& file, const TagChange& change) override;
-  void afterStep(RunStep step, const PlannedFile* file) override;
+  platform::File* beforeChanges(const std::vector<TagChange>& changes) override;
+  void afterStep(RunStep step, const PlannedFile* file, RenameStep::Stage stage) override;
   void afterRun(bool finished) override;
 
   // Whether the run got to its end, and not stopped after a file.
@@ -43,13 +52,18 @@ public:
 
 private:
   void openForAppending();
-  void append(const record::Entry& entry);
+  void add(const record::Entry& entry);
+  void flush();
+  // The index in the record of the file `file` of the plan being run.
+  int32_t indexOf(int32_t planIndex) const;
 
   ReleaseProject& project_;
   RecordPlace place_;
   std::string playlistPath_;
-  std::unordered_map<int, int32_t> indexOfRow_;
+  std::vector<int32_t> recordIndex_;  // finishing: plan index -> record index
+  const ReleasePlan* plan_ = nullptr;
   std::optional<platform::File> file_;
+  std::string pending_;  // entries not yet written
   int64_t end_ = 0;
   int64_t wholeLength_ = -1;  // finishing a record: where its last whole entry ends
   bool resuming_ = false, finished_ = false;

@@ -6,6 +6,8 @@
 #include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
+#include "platform/File.h"
+#include "core/Utf8Text.h"
 
 namespace quaverly {
 
@@ -44,14 +46,23 @@ TemplateSettings readTemplateSettings(std::string_view bytes) {
           width("relnotes", 70)};
 }
 
+std::optional<TemplateSettings> templateSettingsOf(const std::string& templateName) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(templatePathOf(templateName), bytes)) return std::nullopt;
+  return readTemplateSettings(bytes);
+}
+
 std::string templateSettingsFault(const TemplateSettings& settings, const std::string& templateName,
                                   int& code) {
   const std::string& name = settings.output;
+  // A NUL would end the name early for the system, and the NFO would be written over
+  // the file whose name is the part before it.
   const bool plain = !name.empty() && name != "." && name != ".." &&
-                     name.find_first_of("\\/:") == std::string::npos;
+                     name.find_first_of("\\/:") == std::string::npos &&
+                     !holdsControlCharacter(name);
   if (!plain) {
     code = kInvalidName;
-    return "Invalid NFO file name in template: " + name;
+    return "Invalid NFO file name in template: " + withControlsShown(name);
   }
   struct Width {
     const char* key;

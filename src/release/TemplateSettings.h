@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ std::string templatePathOf(const std::string& templateName);
 
 // Read from the bytes of the template file, by the rules of the settings file.
 TemplateSettings readTemplateSettings(std::string_view templateBytes);
+
+// The settings of the template of that name; nothing when it cannot be read.
+std::optional<TemplateSettings> templateSettingsOf(const std::string& templateName);
 
 // Why the template's settings cannot make an NFO file, or the empty text when they can:
 // an output name that is not a plain name inside the source folder, or a width above

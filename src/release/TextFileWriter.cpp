@@ -1,5 +1,10 @@
 #include "release/TextFileWriter.h"
 
+#include <cerrno>
+
+#include "platform/IoError.h"
+#include "platform/Platform.h"
+
 namespace quaverly {
 
 namespace {
@@ -9,7 +14,9 @@ constexpr size_t kBlockSize = 16 * 1024;
 }  // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path)
-    : path_(path), file_(platform::File::createBeside(path, temporaryPath_)) {
+    : path_(path),
+      file_(platform::File::createBeside(path, temporaryPath_)),
+      replaces_(platform::GetFileAttributesA(path) != platform::INVALID_FILE_ATTRIBUTES) {
   buffer_.reserve(kBlockSize + 256);
 }
 
@@ -38,7 +45,10 @@ void TextFileWriter::close() {
     flush();
     file_.sync();
     file_.close();
-    platform::PutInPlace(temporaryPath_, path_);
+    if (replaces_)
+      platform::PutInPlace(temporaryPath_, path_);
+    else if (!platform::MoveFileA(temporaryPath_, path_))
+      throw IoError::fromErrno(errno);
   } catch (...) {
     platform::RemoveFileQuietly(temporaryPath_);
     throw;

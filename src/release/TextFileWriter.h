@@ -25,7 +25,8 @@ public:
   // Lines that already end with kTextLineEnd.
   void writeText(std::string_view text);  // throws IoError
   // Writes the rest, syncs and renames the file into place; a link, folder or other
-  // non-file of that name is not replaced. Throws IoError.
+  // non-file of that name is not replaced, nor a file that appeared under the name
+  // after the writer was made (EEXIST). Throws IoError.
   void close();
 
 private:
@@ -34,6 +35,7 @@ private:
   std::string path_, temporaryPath_;
   platform::File file_;
   std::string buffer_;
+  bool replaces_;  // a file of that name existed when the writer was made
   bool open_ = true;
 };
 

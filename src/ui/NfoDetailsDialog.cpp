@@ -1,5 +1,6 @@
 #include "ui/NfoDetailsDialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +57,11 @@ NfoDetailsDialog::NfoDetailsDialog(NfoDetails& details, QWidget* parent)
   showDetails();
 }
 
+NfoDetailsDialog::~NfoDetailsDialog() {
+  // The focus moves while the dialog's boxes are taken down, after this part of it is gone.
+  disconnect(qApp, nullptr, this, nullptr);
+}
+
 void NfoDetailsDialog::placeControls() {
   auto* backdrop = new DialogBackdrop(this);
   backdrop->setGeometry(rect());
@@ -87,7 +93,9 @@ void NfoDetailsDialog::placeControls() {
     auto* limit = new TypingLimit(row.limit, edit);
     edit->setValidator(limit);
     labelBefore(edit, row.caption);
-    fields_.push_back({edit, limit, &(details_.*row.value)});
+    QString name = QString(row.caption).remove('&');
+    name.chop(1);  // the colon
+    fields_.push_back({edit, limit, &(details_.*row.value), name});
     if (!wide) y += 27;
   }
 
@@ -98,6 +106,14 @@ void NfoDetailsDialog::placeControls() {
   ok_->setAutoDefault(false);
   ok_->setDefault(false);
   connect(ok_, &QPushButton::clicked, this, &QWidget::hide);
+
+  // A box that stops taking characters says so before it does.
+  charactersLeft_ = new QLabel(this);
+  charactersLeft_->setObjectName("lCharactersLeft");
+  charactersLeft_->setTextFormat(Qt::PlainText);
+  charactersLeft_->setWordWrap(true);
+  charactersLeft_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  charactersLeft_->setGeometry(13, y + 40, 198, height() - y - 44);
 
   auto* notesLabel = placeLabel(this, "Release &Notes:", notesLeft, 8 + belowName, headingFont());
 
@@ -117,6 +133,13 @@ void NfoDetailsDialog::placeControls() {
   const int textLeft =
       notes_->frameWidth() + static_cast<int>(notes_->document()->documentMargin());
   ruler_->move(notesLeft + textLeft, notesTop - ruler_->height());
+  notesWidth_ = new QWidget(this);
+  notesWidth_->setObjectName("lNotesWidth");
+  notesWidth_->setAutoFillBackground(true);
+  QPalette mark = notesWidth_->palette();
+  mark.setColor(QPalette::Window, QColor(208, 64, 0));
+  notesWidth_->setPalette(mark);
+  notesWidth_->hide();
 
   for (size_t i = 1; i < fields_.size(); ++i)
     QWidget::setTabOrder(fields_[i - 1].edit, fields_[i].edit);
@@ -130,6 +153,43 @@ void NfoDetailsDialog::bindFields() {
             [field] { guarded([&] { *field.value = fromQt(field.edit->text()); }); });
   }
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { guarded([&] { takeNotes(); }); });
+  for (const Field& field : fields_)
+    connect(field.edit, &QLineEdit::textChanged, this,
+            [this, edit = field.edit] { showCharactersLeft(edit); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { showCharactersLeft(now); });
+}
+
+void NfoDetailsDialog::showCharactersLeft(QWidget* focused) {
+  // Said from three characters before the end on, as the limit comes near.
+  constexpr int nearTheEnd = 3;
+  QString text;
+  for (const Field& field : fields_) {
+    if (field.edit != focused) continue;
+    const int left = field.limit->charactersLeft(field.edit->text());
+    if (left == 0)
+      text = QString("%1 is full: it takes %2 characters.").arg(field.name).arg(field.limit->limit());
+    else if (left <= nearTheEnd)
+      text = QString("%1: %2 %3 left.").arg(field.name).arg(left).arg(left == 1 ? "character"
+                                                                              : "characters");
+  }
+  charactersLeft_->setText(text);
+}
+
+void NfoDetailsDialog::setNotesWidth(int columns) {
+  const int rulerColumns = 80;
+  if (columns <= 0 || columns > rulerColumns) {
+    notesWidth_->hide();
+    return;
+  }
+  // A line just right of the last column a note keeps, across the ruler and the notes.
+  const int column = ruler_->fontMetrics().horizontalAdvance(QString(columns, '0'));
+  const int x = ruler_->x() + column;
+  notesWidth_->setGeometry(x, ruler_->y(), 2, notes_->geometry().bottom() - ruler_->y());
+  notesWidth_->setToolTip(
+      QString("The template keeps %1 columns of each note; the rest is cut.").arg(columns));
+  notesWidth_->show();
+  notesWidth_->raise();
 }
 
 void NfoDetailsDialog::showDetails() {

@@ -38,6 +38,9 @@ constexpr int refreshDelayMs = 200;
 // With no line to measure it by, the frame is the ruler's width.
 constexpr size_t rulerColumns = 80;
 const QColor pastFrame{255, 176, 128};
+const QColor cutByTemplate{255, 236, 150};
+// The cuts named one a line in the status line's tooltip, before "and N more".
+constexpr size_t cutsNamed = 20;
 // More lines than any NFO has; a template of 100,000 lines shows its beginning only, as
 // laying out all of it would hold up the window for a good part of a second.
 constexpr size_t maxShownLines = 5000;
@@ -52,19 +55,45 @@ struct NfoScreen {
   std::string nfo;
   QString text;
   std::vector<std::pair<int, int>> marks;  // line (from 0) and position (in the line's text)
-  QString status;
+  std::vector<int> cutLines;               // lines (from 0) where the template cut a value
+  QString status, cutsTip;
 };
 
 namespace {
 
-QString widthStatus(size_t widest, size_t widestLine, size_t linesPastFrame, size_t frame) {
+QString cutsText(size_t cuts) {
+  return cuts == 1 ? QStringLiteral("1 value is cut by the template.")
+                   : QString("%1 values are cut by the template.").arg(cuts);
+}
+
+QString widthStatus(size_t widest, size_t widestLine, size_t linesPastFrame, size_t frame,
+                    size_t cuts) {
   QString status = QString("Widest line: %1 columns (line %2). ").arg(widest).arg(widestLine);
+  // A line can fit the frame and still have lost the end of a value.
   if (linesPastFrame == 0)
-    return status + QString("Every line fits the frame of %1 columns.").arg(frame);
-  if (linesPastFrame == 1)
-    return status + QString("1 line is wider than the frame of %1 columns.").arg(frame);
-  return status +
-         QString("%1 lines are wider than the frame of %2 columns.").arg(linesPastFrame).arg(frame);
+    return status +
+           (cuts > 0 ? cutsText(cuts)
+                     : QString("Every line fits the frame of %1 columns.").arg(frame));
+  status += linesPastFrame == 1
+                ? QString("1 line is wider than the frame of %1 columns").arg(frame)
+                : QString("%1 lines are wider than the frame of %2 columns")
+                      .arg(linesPastFrame)
+                      .arg(frame);
+  return status + (cuts > 0 ? "; " + cutsText(cuts) : QString("."));
+}
+
+QString cutsTip(const std::vector<NfoCut>& cuts) {
+  QStringList lines;
+  for (size_t i = 0; i < cuts.size() && i < cutsNamed; ++i) {
+    const NfoCut& cut = cuts[i];
+    lines << QString("Line %1: %2 loses %3 %4.")
+                 .arg(cut.line)
+                 .arg(toQt(cut.placeholder))
+                 .arg(cut.characters)
+                 .arg(cut.characters == 1 ? "character" : "characters");
+  }
+  if (cuts.size() > cutsNamed) lines << QString("and %1 more").arg(cuts.size() - cutsNamed);
+  return lines.join('\n');
 }
 
 NfoScreen failedScreen(const ReleaseProject& inputs, const std::string& message, int code) {
@@ -81,8 +110,11 @@ NfoScreen failedScreen(const ReleaseProject& inputs, const std::string& message,
 // Runs on the renderer's thread: nothing may leave it but the screen.
 NfoScreen nfoScreen(const ReleaseProject& inputs) {
   NfoScreen screen;
+  std::vector<NfoCut> cuts;
   try {
-    screen.nfo = renderText(inputs);
+    NfoRendering rendering = renderWithCuts(inputs);
+    screen.nfo = std::move(rendering.text);
+    cuts = std::move(rendering.cuts);
   } catch (const IoError& error) {
     return failedScreen(inputs, error.what(), error.code());
   } catch (const std::exception& error) {
@@ -121,7 +153,12 @@ NfoScreen nfoScreen(const ReleaseProject& inputs) {
   if (shownLines < lines.size())
     shown << QString("[%1 more lines not shown]").arg(lines.size() - shownLines);
   screen.text = shown.join('\n');
-  screen.status = widthStatus(widest, widestLine, linesPastFrame, frame);
+  screen.status = widthStatus(widest, widestLine, linesPastFrame, frame, cuts.size());
+  screen.cutsTip = cutsTip(cuts);
+  for (const NfoCut& cut : cuts)
+    if (static_cast<size_t>(cut.line) <= shownLines &&
+        (screen.cutLines.empty() || screen.cutLines.back() != cut.line - 1))
+      screen.cutLines.push_back(cut.line - 1);
   return screen;
 }
 
@@ -268,6 +305,7 @@ void NfoPreviewWindow::showNfo(const NfoScreen& screen) {
   error_->hide();
   text_->show();
   status_->setText(screen.status);
+  status_->setToolTip(screen.cutsTip);
   if (showingNfo_ && screen.nfo == shownNfo_) return;
   showingNfo_ = true;
   shownNfo_ = screen.nfo;
@@ -278,10 +316,18 @@ void NfoPreviewWindow::showNfo(const NfoScreen& screen) {
   text_->setPlainText(screen.text);
 
   QList<QTextEdit::ExtraSelection> selections;
+  QTextDocument* document = text_->document();
+  // A line where the template cut a value is marked across, below the marks past the frame.
+  QTextCharFormat cut;
+  cut.setBackground(cutByTemplate);
+  cut.setProperty(QTextFormat::FullWidthSelection, true);
+  for (const int line : screen.cutLines) {
+    QTextCursor cursor(document->findBlockByNumber(line));
+    selections.append({cursor, cut});
+  }
   QTextCharFormat past;
   past.setBackground(pastFrame);
   past.setForeground(Qt::black);
-  QTextDocument* document = text_->document();
   for (const auto& [line, position] : screen.marks) {
     const QTextBlock block = document->findBlockByNumber(line);
     QTextCursor cursor(block);
@@ -300,6 +346,7 @@ void NfoPreviewWindow::showError(const NfoScreen& screen) {
   error_->show();
   error_->setText(screen.text);
   status_->setText(screen.status);
+  status_->setToolTip(QString());
 }
 
 void NfoPreviewWindow::showEvent(QShowEvent* event) {

@@ -137,6 +137,10 @@ bool PageOne::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PageOne::showTemplateTips() {
+  // A change of the box's current entry makes the box show that entry's text, which
+  // would replace the template typed or chosen before; a tooltip is read when shown,
+  // so the list needs no word of the change.
+  const QSignalBlocker quiet(templateName_->model());
   for (int i = 0; i < templateName_->count(); ++i)
     templateName_->setItemData(i, templateTip(project_, fromQt(templateName_->itemText(i))),
                                Qt::ToolTipRole);

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QStyle>
 
+#include "ui/PreviewList.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -21,6 +22,10 @@ QString problems(int count) {
 }  // namespace
 
 void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
+  for (const PlannedFile& file : plan.files) {
+    QListWidgetItem* entry = file.id3v2Frames.empty() ? nullptr : list->item(file.row - 1);
+    if (entry) entry->setData(PreviewList::kId3v2FramesRole, toQt(file.id3v2Frames));
+  }
   const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
   const QIcon stop = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
   const QColor warningColour(176, 72, 0), stopColour(192, 0, 0);

@@ -9,7 +9,8 @@ namespace quaverly {
 
 // Marks the preview entries of the rows with a finding: a stop icon for a finding that
 // keeps Make Release from starting, else a warning icon, and the findings' messages as
-// the entry's tooltip. Entry i shows row i + 1.
+// the entry's tooltip; each entry whose file gets an ID3v2 tag is given the frames the
+// run sets there. Entry i shows row i + 1.
 void markPreviewEntries(QListWidget* list, const ReleasePlan& plan);
 
 // One line that says what the plan does differently from the table, counted from the

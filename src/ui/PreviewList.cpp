@@ -12,8 +12,12 @@ public:
   QListWidgetItem* clone() const override { return new PreviewEntry(*this); }
   QVariant data(int role) const override {
     if (role != Qt::ToolTipRole) return QListWidgetItem::data(role);
+    QString tip = text();
+    const QString frames = QListWidgetItem::data(PreviewList::kId3v2FramesRole).toString();
+    if (!frames.isEmpty())
+      tip += "\nID3v2 tag: sets " + frames + "; every other frame stays as it is.";
     const QString note = QListWidgetItem::data(role).toString();
-    return note.isEmpty() ? text() : text() + '\n' + note;
+    return note.isEmpty() ? tip : tip + '\n' + note;
   }
 };
 

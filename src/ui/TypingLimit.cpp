@@ -27,4 +27,8 @@ QValidator::State TypingLimit::validate(QString& input, int& position) const {
   return Acceptable;
 }
 
+int TypingLimit::charactersLeft(const QString& text) const {
+  return std::max(0, limit_ - static_cast<int>(characterCount(text)));
+}
+
 }  // namespace quaverly

@@ -17,6 +17,10 @@ public:
 
   State validate(QString& input, int& position) const override;
 
+  int limit() const { return limit_; }
+  // The characters that may still be typed into `text`; none once it is full.
+  int charactersLeft(const QString& text) const;
+
 private:
   int limit_;
   // The box's text as last accepted; validate() is const in Qt's interface, but each

@@ -21,6 +21,7 @@
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
 #include "platform/Platform.h"
+#include "release/TemplateSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/Background.h"
 #include "ui/DialogFonts.h"
@@ -77,7 +78,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   nfoDialog_ = new NfoDetailsDialog(project.nfo, this);
   pageTwo_ = new PageTwo(project, *bindings_, pages_);
   pageThree_ = new PageThree(
-      project, *bindings_, *pageTwo_->grid(), [this] { nfoDialog_->exec(); },
+      project, *bindings_, *pageTwo_->grid(), [this] { showNfoDetails(); },
       [this] { showNfoPreview(); }, pages_);
   pages_->addWidget(pageOne_);
   pages_->addWidget(pageTwo_);
@@ -271,6 +272,12 @@ bool WizardWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void WizardWindow::showNfoDetails() {
+  const std::optional<TemplateSettings> settings = templateSettingsOf(project_.templateName);
+  nfoDialog_->setNotesWidth(settings ? settings->relnotes : 0);
+  nfoDialog_->exec();
 }
 
 void WizardWindow::showNfoPreview() {

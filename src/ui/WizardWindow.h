@@ -54,6 +54,7 @@ private:
   void setNavigationButtons();
   void showAbout();
   void askToClose();
+  void showNfoDetails();
   void showNfoPreview();
   void watchWhatTheNfoIsMadeOf();
 

@@ -3,6 +3,7 @@
 // folder (its settings, templates and scratch file go there), the user's own folders
 // ($XDG_CONFIG_HOME, $XDG_DATA_HOME) are empty temporary ones, and every message box
 // is recorded and answered, questions with `answer`, everything else with OK.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     platform::SetMessageBoxHandler(
         [this](const std::string& text, const std::string& caption, unsigned flags) {
           boxes.push_back({text, caption, flags});
+          if (onBox) onBox(text);
           return (flags & 0x0F) == platform::MB_YESNO ? answer : platform::IDOK;
         });
   }
@@ -41,6 +43,7 @@ public:
   ScopedEnvironment environment;
   std::vector<ShownBox> boxes;
   int answer = platform::IDYES;
+  std::function<void(const std::string& text)> onBox;  // called as each box is shown
 };
 
 }  // namespace quaverly::test

@@ -19,6 +19,7 @@ inline const char* kindName(NamingFinding::Kind kind) {
     case Kind::tagTextChanged: return "tagTextChanged";
     case Kind::outputTaken: return "outputTaken";
     case Kind::id3v2Kept: return "id3v2Kept";
+    case Kind::hardLinked: return "hardLinked";
     case Kind::folderMissing: return "folderMissing";
     case Kind::folderEmpty: return "folderEmpty";
     case Kind::templateInvalid: return "templateInvalid";

@@ -198,5 +198,43 @@ TEST_F(NfoDetailsDialogTest, TheRulerStandsOverTheNotesColumns) {
   EXPECT_TRUE(ruler->text().endsWith("^         ^80"));
 }
 
+// The Format box stops at 11 characters: it says so as the typing comes near the end.
+TEST_F(NfoDetailsDialogTest, ABoxWithATypingLimitSaysHowManyCharactersAreLeft) {
+  auto* format = find<QLineEdit>("eFormat");
+  auto* left = find<QLabel>("lCharactersLeft");
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  format->setFocus();
+  QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(format, "MP3 128");
+  EXPECT_EQ(left->text(), "");  // far from the end
+  QTest::keyClicks(format, " k");
+  EXPECT_EQ(left->text(), "Format: 2 characters left.");
+  QTest::keyClicks(format, "b");
+  EXPECT_EQ(left->text(), "Format: 1 character left.");
+  QTest::keyClicks(format, "ps");
+  EXPECT_EQ(format->text(), "MP3 128 kbp");
+  EXPECT_EQ(left->text(), "Format is full: it takes 11 characters.");
+  auto* genre = find<QLineEdit>("eGenre");
+  genre->setFocus();
+  EXPECT_EQ(left->text(), "");  // "Dance" has room
+}
+
+// The template's width for notes is marked on the ruler: a note's text past it is cut.
+TEST_F(NfoDetailsDialogTest, TheRulerMarksTheTemplatesWidthForNotes) {
+  auto* ruler = find<QLabel>("lRuler");
+  auto* mark = find<QWidget>("lNotesWidth");
+  EXPECT_FALSE(mark->isVisible());  // no template known
+  dialog.setNotesWidth(68);
+  ASSERT_TRUE(mark->isVisible());
+  const int column68 = ruler->x() + QFontMetrics(ruler->font()).horizontalAdvance(QString(68, '1'));
+  EXPECT_EQ(mark->x(), column68);
+  EXPECT_LE(mark->geometry().top(), ruler->geometry().top());
+  EXPECT_GE(mark->geometry().bottom(), find<QPlainTextEdit>("mNotes")->geometry().bottom() - 1);
+  EXPECT_TRUE(mark->toolTip().contains("68 columns"));
+  dialog.setNotesWidth(0);
+  EXPECT_FALSE(mark->isVisible());
+}
+
 }  // namespace
 }  // namespace quaverly

@@ -145,6 +145,26 @@ TEST_F(NfoPreviewTest, LinesPastTheFrameAreCountedInDisplayColumns) {
   EXPECT_EQ(marks.front().cursor.selectedText(), QString::fromUtf8("\xe8\xaa\x9e|"));
 }
 
+// Every line fits its frame, yet the template cut two track names: the status says so
+// in place of "Every line fits", its tooltip names them, and their lines are marked.
+TEST_F(NfoPreviewTest, ValuesCutByTheTemplateAreCountedAndMarked) {
+  program.write("box.qvt",
+                "[config]\r\ntrackname=7\r\n%NFOSTART%\r\n+------------+\r\n"
+                "| %TRACK% %TRACKNAME% |\r\n+------------+\r\n");
+  openPreview();
+  EXPECT_EQ(shownText(), "+------------+\n| o1 Ann - O |\n| o2 Bo - Tw |\n+------------+");
+  EXPECT_EQ(status(), "Widest line: 14 columns (line 1). 2 values are cut by the template.");
+  EXPECT_EQ(find<QLabel>("lNfoPreviewStatus")->toolTip(),
+            "Line 2: %TRACKNAME% loses 2 characters.\nLine 3: %TRACKNAME% loses 1 character.");
+  const auto marks = find<QPlainTextEdit>("mNfoPreview")->extraSelections();
+  ASSERT_EQ(marks.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(marks[i].cursor.blockNumber(), i + 1);
+    EXPECT_TRUE(marks[i].format.boolProperty(QTextFormat::FullWidthSelection));
+  }
+  expectNothingWritten();
+}
+
 // The template is read again at every refresh; a change on disk shows by itself.
 TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
   openPreview();

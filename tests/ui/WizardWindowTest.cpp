@@ -14,6 +14,7 @@
 #include "WizardFixture.h"
 #include "core/AppPaths.h"
 #include "naming/TrackTable.h"
+#include "support/Id3v2Bytes.h"
 
 namespace quaverly::test {
 namespace {
@@ -312,6 +313,34 @@ TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->item(0)->text(), "a.mp3 -> 01_artist_-_title__kv98.mp3");
   EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
+}
+
+// The ID3v2 tag takes a long title whole: only the file with an ID3v1 tag is marked,
+// and the tooltip of each row with an ID3v2 tag names the frames the run sets.
+TEST_F(WizardWindowTest, PreviewMarksOnlyCutsOfATagTheRunWritesAndNamesTheId3v2Frames) {
+  writeMp3s({"a.mp3"});
+  music.write("b.mp3",
+              id3v2Tag(3, id3v2Frame(3, "TALB", textBody(0, "Album")), 100) + mp3Bytes(400));
+  start();
+  type("Edit1", QString::fromStdString(music.path()));
+  click("cNFO");
+  type("eComment", "");  // no ID3 comment: the file's COMM frame stays
+  click("btnNext");
+  auto* grid = find<QTableWidget>("sg");
+  const QString longTitle(90, 't');
+  typeIntoCell(grid, 0, 3, longTitle);
+  typeIntoCell(grid, 1, 3, longTitle);
+  click("btnNext");
+  click("btnPreview");
+
+  EXPECT_NE(grid->item(0, 3)->background(), QBrush());
+  EXPECT_EQ(grid->item(1, 3)->background(), QBrush());
+  EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has tag values cut.");
+  const auto* list = find<QListWidget>("lf");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_FALSE(list->item(0)->toolTip().contains("ID3v2"));
+  EXPECT_TRUE(list->item(1)->toolTip().contains("ID3v2 tag: sets TIT2, TPE1, TRCK, TYER;"))
+      << list->item(1)->toolTip().toStdString();
 }
 
 TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {

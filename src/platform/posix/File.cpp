@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -9,20 +10,33 @@
 #include <cstdlib>
 
 #include "platform/IoError.h"
+#include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
 
 namespace quaverly::platform {
 
 namespace {
 
+// The failure of an open that found a FIFO, a device or a socket; never an errno.
+constexpr int kNotRegular = -1;
+
 [[noreturn]] void throwErrno() {
   throw IoError::fromErrno(errno);
+}
+
+// The error of a failed open, naming the file where the system's text would not.
+IoError openFailure(int failure, const std::string& path) {
+  if (failure != kNotRegular && failure != ENXIO) return IoError::fromErrno(failure);
+  return IoError(EINVAL, NativePath(path) +
+                             " is not a regular file but a FIFO, a device or a socket; Quaverly "
+                             "reads and replaces only regular files");
 }
 
 }  // namespace
 
 int File::open(const std::string& native, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer (or reader) for ever.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case OpenMode::read: flags |= O_RDONLY; break;
     case OpenMode::readWrite: flags |= O_RDWR; break;
@@ -42,6 +56,10 @@ int File::open(const std::string& native, OpenMode mode) {
   if (!failure && mode == OpenMode::readWrite && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
     failure = EACCES;
   if (!failure && mode == OpenMode::read && S_ISDIR(info.st_mode)) failure = EISDIR;
+  // What is read or written in place is a regular file; a new file is created as one
+  // (a device named for it, such as /dev/full, is written as asked).
+  if (!failure && mode != OpenMode::create && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    failure = kNotRegular;
   if (failure) {
     ::close(fd_);
     fd_ = -1;
@@ -64,8 +82,36 @@ bool File::refresh() {
   return true;
 }
 
+FileIdentity File::identity() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) throwErrno();
+  return posix::identityOf(info);
+}
+
+void File::setModified(int64_t nanoseconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+  times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+  times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+  if (::futimens(fd_, times) != 0) throwErrno();
+}
+
+size_t OpenFilesAvailable() {
+  // Descriptors kept for the window, the record and the copies of one group.
+  constexpr rlim_t kHeldBack = 256;
+  static const rlim_t limit = [] {
+    struct rlimit limits {};
+    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{0};
+    if (limits.rlim_cur < limits.rlim_max) {
+      limits.rlim_cur = limits.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
+    }
+    return limits.rlim_cur;
+  }();
+  return limit > kHeldBack ? static_cast<size_t>(limit - kHeldBack) : 0;
+}
+
 File::File(const std::string& path, OpenMode mode) {
-  if (const int failure = open(NativePath(path), mode)) throw IoError::fromErrno(failure);
+  if (const int failure = open(NativePath(path), mode)) throw openFailure(failure, path);
 }
 
 std::optional<File> File::openExisting(const std::string& path, OpenMode mode) {
@@ -77,7 +123,7 @@ std::optional<File> File::openExisting(const std::string& path, OpenMode mode) {
     case ENOTDIR:
     case EISDIR:
     case ENAMETOOLONG: return std::nullopt;
-    default: throw IoError::fromErrno(failure);
+    default: throw openFailure(failure, path);
   }
 }
 
@@ -192,22 +238,21 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path) {
   if (::rename(NativePath(temporaryPath).c_str(), native.c_str()) != 0) throwErrno();
 }
 
-bool EntryExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(NativePath(path).c_str(), &info) == 0;
-}
-
-int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return ::stat(NativePath(path).c_str(), &info) == 0 ? info.st_size : -1;
-}
-
-void RemoveFile(const std::string& path) {
-  if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) throwErrno();
-}
-
-void RenameReplacing(const std::string& from, const std::string& to) {
-  if (::rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) throwErrno();
+std::string LinkTarget(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the system itself follows before ELOOP
+  std::string current = NativePath(path);
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) throwErrno();
+    target.resize(static_cast<size_t>(length));
+    current = !target.empty() && target.front() == '/'
+                  ? target
+                  : posix::parentFolder(current) + "/" + target;
+  }
+  throw IoError::fromErrno(ELOOP);
 }
 
 std::string CanonicalPath(const std::string& path) {
@@ -223,6 +268,19 @@ void RemoveFileQuietly(const std::string& path) {
   ::unlink(NativePath(path).c_str());
 }
 
+void RemoveFile(const std::string& path) {
+  if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) throwErrno();
+}
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+  for (int number = 1;; ++number) {
+    std::string aside = path + suffix;
+    if (number > 1) aside += "-" + std::to_string(number);
+    if (MoveFileA(path, aside)) return aside;
+    if (errno != EEXIST) throwErrno();
+  }
+}
+
 void File::close() {
   const int fd = fd_;
   fd_ = -1;
@@ -231,10 +289,10 @@ void File::close() {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;
   }

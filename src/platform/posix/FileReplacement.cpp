@@ -12,50 +12,14 @@ namespace quaverly::platform {
 
 namespace {
 
-// The temporary file of one replacement: removed again unless it was renamed into place.
-class Temporary {
-public:
-  explicit Temporary(const std::string& native)
-      : path_(posix::parentFolder(native) + "/" + std::string(kTemporaryPrefix) + "XXXXXX") {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw IoError::fromErrno(errno);
+void writeAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw IoError::fromErrno(put < 0 ? errno : ENOSPC);
+    bytes.remove_prefix(static_cast<size_t>(put));
   }
-  ~Temporary() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-
-  int fd() const { return fd_; }
-
-  void write(std::string_view bytes) const {
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) throw IoError::fromErrno(put < 0 ? errno : ENOSPC);
-      bytes.remove_prefix(static_cast<size_t>(put));
-    }
-  }
-
-  void closeAndRename(const std::string& native) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::fsync(fd) != 0) {
-      const int code = errno;
-      ::close(fd);
-      throw IoError::fromErrno(code);
-    }
-    if (::close(fd) != 0 && errno != EINTR) throw IoError::fromErrno(errno);
-    if (::rename(path_.c_str(), native.c_str()) != 0) throw IoError::fromErrno(errno);
-    renamed_ = true;
-  }
-
-private:
-  std::string path_;
-  int fd_ = -1;
-  bool renamed_ = false;
-};
+}
 
 // Copies `length` bytes from `position` of `source` to the end of `target`; the kernel
 // moves them where it can, without a trip through this process.
@@ -103,24 +67,67 @@ void File::truncate(int64_t length) {
   size_ = length;
 }
 
-void File::replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
-                             std::string_view head, std::string_view tail) const {
+Replacement::Replacement(File file, std::string temporaryPath, std::string targetPath)
+    : file_(std::move(file)),
+      temporaryPath_(std::move(temporaryPath)),
+      targetPath_(std::move(targetPath)) {}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporaryPath_(std::move(other.temporaryPath_)),
+      targetPath_(std::move(other.targetPath_)),
+      placed_(other.placed_) {
+  other.placed_ = true;
+}
+
+Replacement::~Replacement() {
+  if (!placed_) ::unlink(temporaryPath_.c_str());
+}
+
+void Replacement::putInPlace(bool synced) {
+  if (!synced) file_.sync();
+  file_.close();
+  if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) throw IoError::fromErrno(errno);
+  placed_ = true;
+}
+
+void SyncTogether(const std::vector<File*>& files) {
+  for (File* file : files)
+    (void)::sync_file_range(file->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (File* file : files)
+    if (::fdatasync(file->fd_) != 0) throw IoError::fromErrno(errno);
+}
+
+Replacement File::prepareReplacement(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                                     std::string_view head, std::string_view tail) const {
   const std::string native = NativePath(path);
   if (const int refusal = posix::folderRefusal(native)) throw IoError::fromErrno(refusal);
   struct stat old {};
   if (::fstat(fd_, &old) != 0) throw IoError::fromErrno(errno);
   if (keepFrom < 0 || keepFrom > keepTo || keepTo > old.st_size) throw IoError::fromErrno(EINVAL);
 
-  Temporary temporary(native);
-  if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0) throw IoError::fromErrno(errno);
+  std::string temporary = posix::parentFolder(native) + "/" + kTemporaryPrefix + "XXXXXX";
+  File copy;
+  copy.fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (copy.fd_ < 0) throw IoError::fromErrno(errno);
+  Replacement replacement(std::move(copy), temporary, native);
+  const int fd = replacement.file_.fd_;
+  if (::fchmod(fd, old.st_mode & 07777) != 0) throw IoError::fromErrno(errno);
   // Only root may give a file away; anyone else keeps the file as their own.
-  if (::geteuid() == 0) (void)!::fchown(temporary.fd(), old.st_uid, old.st_gid);
-  temporary.write(head);
-  copyRange(fd_, keepFrom, keepTo - keepFrom, temporary.fd());
-  temporary.write(tail);
+  if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
+  writeAllTo(fd, head);
+  copyRange(fd_, keepFrom, keepTo - keepFrom, fd);
+  writeAllTo(fd, tail);
   const struct timespec times[2] = {old.st_atim, old.st_mtim};
-  if (::futimens(temporary.fd(), times) != 0) throw IoError::fromErrno(errno);
-  temporary.closeAndRename(native);
+  if (::futimens(fd, times) != 0) throw IoError::fromErrno(errno);
+  replacement.file_.size_ = keepTo - keepFrom + static_cast<int64_t>(head.size() + tail.size());
+  replacement.file_.mode_ = old.st_mode;
+  return replacement;
+}
+
+void File::replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                             std::string_view head, std::string_view tail) const {
+  prepareReplacement(path, keepFrom, keepTo, head, tail).putInPlace(false);
 }
 
 }  // namespace quaverly::platform

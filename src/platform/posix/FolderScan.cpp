@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/File.h"
+#include "platform/posix/NativePath.h"
 
 namespace quaverly::platform {
 
@@ -90,7 +91,7 @@ std::vector<FolderEntry> FolderScan::entries() const {
       }
       default: kind = EntryKind::other;
     }
-    found.push_back({name, kind});
+    found.push_back({name, kind, static_cast<uint64_t>(entry->d_ino)});
   }
   ::closedir(dir);
   return found;
@@ -103,21 +104,29 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t 
 }
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
-                         FileFacts& facts, HeadLength headLength) const {
+                         FileFacts& facts, HeadLength headLength, bool forWriting,
+                         bool keep) const {
   facts.openError = 0;
   facts.kind = EntryKind::other;
   facts.size = 0;
   facts.writable = false;
   facts.tail.clear();
   facts.head.clear();
-  if (fd_ < 0 || name.empty() || name.find_first_of("/\\") != std::string::npos) {
+  facts.file.reset();
+  if (fd_ < 0 || name.empty() ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
     facts.openError = ENOENT;
     return;
   }
   int fd;
   do {
-    fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(fd_, name.c_str(),
+                  (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && forWriting && errno == EISDIR) {
+    facts.kind = EntryKind::folder;
+    return;
+  }
   if (fd < 0) {
     facts.openError = errno;
     if (errno == ELOOP) facts.kind = EntryKind::link;
@@ -131,6 +140,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
   }
   facts.kind = kindOfMode(info.st_mode);
   facts.size = info.st_size;
+  facts.identity = posix::identityOf(info);
   if (facts.kind == EntryKind::file) {
     facts.writable = mayWrite(fd_, name.c_str(), info);
     if (tailBytes > 0 && static_cast<uint64_t>(info.st_size) >= tailBytes) {
@@ -149,8 +159,68 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
         readHead(fd, std::min(headLength(facts.head), size), facts);
     }
   }
+  if (keep && facts.kind == EntryKind::file && facts.openError == 0) {
+    File file;
+    file.fd_ = fd;
+    file.size_ = info.st_size;
+    file.mode_ = info.st_mode;
+    facts.file = std::make_shared<File>(std::move(file));
+    return;
+  }
   ::close(fd);
-  return;
+}
+
+int FolderScan::identityOf(const std::string& name, FileIdentity& identity) const {
+  struct stat info {};
+  if (fd_ < 0) return ENOENT;
+  if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  identity = posix::identityOf(info);
+  return 0;
+}
+
+int FolderScan::open(const std::string& name, bool forWriting, std::optional<File>& file) const {
+  file.reset();
+  if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos) return ENOENT;
+  int fd;
+  do {
+    fd = ::openat(fd_, name.c_str(),
+                  (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat info {};
+  int failure = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (!failure && !S_ISREG(info.st_mode)) failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (!failure && forWriting && !(info.st_mode & S_IWUSR)) failure = EACCES;
+  if (failure) {
+    ::close(fd);
+    return failure;
+  }
+  File opened;
+  opened.fd_ = fd;
+  opened.size_ = info.st_size;
+  opened.mode_ = info.st_mode;
+  file.emplace(std::move(opened));
+  return 0;
+}
+
+int FolderScan::rename(const std::string& from, const std::string& to) const {
+  if (fd_ < 0) return ENOENT;
+  if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // The file system refuses the flag: a hard link fails on an existing name too.
+  if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0) return errno;
+  if (::unlinkat(fd_, from.c_str(), 0) != 0) {
+    const int code = errno;
+    ::unlinkat(fd_, to.c_str(), 0);
+    return code;
+  }
+  return 0;
+}
+
+FileIdentity FolderScan::identity() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return {};
+  return posix::identityOf(info);
 }
 
 }  // namespace quaverly::platform

@@ -226,26 +226,9 @@ void PutInPlace(const std::string& temporaryPath, const std::string& path) {
     throwLastError();
 }
 
-bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(win32::widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-int64_t FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(win32::widePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
-  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
-                              data.nFileSizeLow);
-}
-
 void RemoveFile(const std::string& path) {
   if (!DeleteFileW(win32::widePath(path).c_str()) &&
       errorKind(static_cast<int>(GetLastError())) != ErrorKind::notFound)
-    throwLastError();
-}
-
-void RenameReplacing(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(win32::widePath(from).c_str(), win32::widePath(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throwLastError();
 }
 

@@ -1,0 +1,29 @@
+#include "release/ContentFingerprint.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+
+#include "id3/Id3v1Block.h"
+#include "platform/File.h"
+
+namespace quaverly {
+
+uint64_t contentFingerprint(std::string_view headTag, std::string_view tail) {
+  XXH3_state_t* state = XXH3_createState();
+  XXH3_64bits_reset(state);
+  XXH3_64bits_update(state, headTag.data(), headTag.size());
+  XXH3_64bits_update(state, tail.data(), tail.size());
+  const uint64_t fingerprint = XXH3_64bits_digest(state);
+  XXH3_freeState(state);
+  return fingerprint;
+}
+
+std::string fingerprintedTail(platform::File& file) {
+  const int64_t size = file.size();
+  std::string tail(static_cast<size_t>(std::min<int64_t>(size, id3v1::kBlockSize)), '\0');
+  file.readExactAt(size - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
+  return tail;
+}
+
+}  // namespace quaverly

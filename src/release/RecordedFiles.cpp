@@ -1,0 +1,142 @@
+#include "release/RecordedFiles.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "id3/Id3v2Update.h"
+#include "platform/FolderScan.h"
+#include "release/ContentFingerprint.h"
+#include "release/ReleaseRun.h"
+
+namespace quaverly {
+
+namespace {
+
+using State = FoundFile::State;
+
+constexpr std::string_view kCyclePrefix = ".quaverly-cycle-";
+
+bool known(State state) {
+  return state != State::missing && state != State::unknown;
+}
+
+class Finder {
+public:
+  Finder(const platform::FolderScan& folder, const record::Decoded& decoded)
+      : folder_(folder), files_(decoded.head.files), tagged_(files_.size()) {
+    for (const record::Entry& entry : decoded.entries)
+      if (entry.kind == record::EntryKind::tagged)
+        tagged_[static_cast<size_t>(entry.file)].push_back(&entry);
+    for (const platform::FolderEntry& entry : folder.entries()) {
+      if (entry.kind != platform::EntryKind::file) continue;
+      // The listing's own inode numbers are not those of the files on every file system.
+      platform::FileIdentity identity;
+      if (folder.identityOf(entry.name, identity) != 0) continue;
+      names_.push_back(entry.name);
+      claimed_.push_back(false);
+      byInode_.emplace(identity.inode, names_.size() - 1);
+      byName_.emplace(names_.back(), names_.size() - 1);
+    }
+  }
+
+  std::vector<FoundFile> find() {
+    std::vector<FoundFile> found(files_.size());
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (files_[i].present) findByInode(i, found[i]);
+    // A file that Undo put back through a copy has an inode no entry tells of: it is
+    // looked for under the names it may have, and known by its bytes alone.
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (files_[i].present && files_[i].writesTag && !known(found[i].state)) findByName(i, found[i]);
+    for (size_t i = 0; i < files_.size(); ++i) found[i].announced = !tagged_[i].empty();
+    return found;
+  }
+
+private:
+  void findByInode(size_t i, FoundFile& found) {
+    std::vector<uint64_t> inodes = {files_[i].inode};
+    for (const record::Entry* entry : tagged_[i]) inodes.push_back(entry->newInode);
+    for (const uint64_t inode : inodes) {
+      const auto [first, last] = byInode_.equal_range(inode);
+      for (auto at = first; at != last; ++at)
+        if (!claimed_[at->second] && tryName(i, at->second, found)) return;
+    }
+  }
+
+  void findByName(size_t i, FoundFile& found) {
+    const PlannedFile& file = files_[i];
+    for (const std::string* name : {&file.newName, &file.oldName, &file.viaName}) {
+      const auto at = byName_.find(*name);
+      if (at != byName_.end() && !claimed_[at->second] && tryName(i, at->second, found)) return;
+    }
+    for (size_t k = 0; k < names_.size(); ++k)
+      if (!claimed_[k] && names_[k].compare(0, kCyclePrefix.size(), kCyclePrefix) == 0 &&
+          tryName(i, k, found))
+        return;
+  }
+
+  // Whether the file named k of the folder is file i in a known state; an unknown one
+  // is remembered (a file by the same inode that someone changed since).
+  bool tryName(size_t i, size_t k, FoundFile& found) {
+    FoundFile looked;
+    looked.name = names_[k];
+    looked.state = examine(files_[i], tagged_[i], looked);
+    if (!known(looked.state)) {
+      if (found.state == State::missing && looked.state == State::unknown) found = std::move(looked);
+      return false;
+    }
+    claimed_[k] = true;
+    found = std::move(looked);
+    return true;
+  }
+
+  State examine(const PlannedFile& file, const std::vector<const record::Entry*>& tagged,
+                FoundFile& found) const {
+    std::optional<platform::File> opened;
+    if (folder_.open(found.name, false, opened) != 0) return State::missing;
+    found.identity = opened->identity();
+    if (found.identity.device != file.device) return State::missing;
+    // A file whose tags the run leaves alone is known by its inode alone.
+    if (!file.writesTag) return found.identity.inode == file.inode ? State::planned : State::missing;
+    if (file.coversHead()) found.headTag = id3v2::readHeadTag(*opened);
+    found.tail = fingerprintedTail(*opened);
+    const uint64_t now = contentFingerprint(found.headTag, found.tail);
+    const auto size = static_cast<int64_t>(found.identity.size);
+    if (now == file.fingerprint && size == file.size) return State::planned;
+    for (const record::Entry* entry : tagged) {
+      found.entry = entry;
+      if (now == entry->newFingerprint && size == entry->newSize) return State::written;
+      if (file.coversHead() && file.hasId3v1 && size == entry->newSize &&
+          found.tail == file.id3v1Block &&
+          contentFingerprint(found.headTag, {}) == entry->newHeadFingerprint)
+        return State::headWritten;
+    }
+    found.entry = nullptr;
+    // A block written in place over the one the plan read needs no entry.
+    if (!file.coversHead() && !file.addsTags && size == file.size && found.tail == id3v1BlockOf(file))
+      return State::written;
+    return State::unknown;
+  }
+
+  const platform::FolderScan& folder_;
+  const std::vector<PlannedFile>& files_;
+  std::vector<std::vector<const record::Entry*>> tagged_;
+  std::vector<std::string> names_;
+  std::vector<bool> claimed_;
+  std::unordered_multimap<uint64_t, size_t> byInode_;
+  std::unordered_map<std::string, size_t> byName_;
+};
+
+}  // namespace
+
+std::vector<FoundFile> findRecordedFiles(const platform::FolderScan& folder,
+                                         const record::Decoded& decoded) {
+  return Finder(folder, decoded).find();
+}
+
+std::string nameInMessage(const PlannedFile& file, const FoundFile& found) {
+  if (found.name.empty() || found.name == file.oldName) return file.oldName;
+  return file.oldName + " (now " + found.name + ")";
+}
+
+}  // namespace quaverly

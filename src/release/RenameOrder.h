@@ -1,0 +1,30 @@
+#pragma once
+// The order of a run's renames: no rename lands on a name that a file of the run still
+// holds. A chain (b to a, c to b) runs from its free end; a cycle (a swap, a rotation)
+// puts one of its files under a temporary name, moves the others, and ends with it.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quaverly {
+
+struct RenameMove {
+  int32_t file;  // the caller's index of the file
+  std::string_view from, to;
+};
+
+struct RenameStep {
+  enum class Stage : uint8_t {
+    direct,         // from -> to
+    toTemporary,    // from -> the file's temporary name: the start of a cycle
+    fromTemporary,  // the temporary name -> to: the end of that cycle
+  };
+  int32_t file;
+  Stage stage;
+};
+
+// Every move once (a cycle's first file twice), in an order that keeps every target
+// free when its rename comes. The moves' `from` names differ, as do their `to` names.
+std::vector<RenameStep> orderRenames(const std::vector<RenameMove>& moves);
+
+}  // namespace quaverly
