@@ -93,7 +93,8 @@ public:
   // stays whole until the new one is: after a failure, a full disk or a crash, `path`
   // names the one or the other, never a cut file. The mode bits, the owner where it can
   // be kept, and the access and modification times of the old file are kept. Throws
-  // IoError; the temporary file is then removed. This file stays open on the old bytes.
+  // IoError; the temporary file is then removed. This file stays open on the old bytes
+  // (on Windows, which renames nothing over an open file, it is closed).
   void replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
                          std::string_view head, std::string_view tail = {}) const;
   // The same new file, written whole beside `path` but neither synced nor in place, so
@@ -110,8 +111,8 @@ private:
   int open(const std::string& nativePath, OpenMode mode);
 
 #ifdef _WIN32
-  // Windows renames nothing over an open file: replaceAtomically closes this handle
-  // first and opens the new file in its place.
+  // Windows renames nothing over an open file: putting a replacement in place closes
+  // the file it replaces first, which is then no longer open.
   mutable void* handle_ = nullptr;  // a HANDLE; nullptr when closed
   OpenMode openMode_ = OpenMode::read;
 #else
@@ -145,6 +146,9 @@ private:
   File file_;
   std::string temporaryPath_, targetPath_;
   bool placed_ = false;
+#ifdef _WIN32
+  const File* replaced_ = nullptr;  // closed before the rename
+#endif
 };
 
 // Writes the data of every file in the list to the disk, all of them started before

@@ -20,6 +20,16 @@ HANDLE handleOf(void* handle) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The failure of an open that found a device rather than a file; never a system code.
+constexpr int kNotRegular = -1;
+
+// The error of a failed open, naming the file where the system's text would not.
+IoError openFailure(int failure, const std::string& path) {
+  if (failure != kNotRegular) return IoError::fromErrno(failure);
+  return IoError(kErrorInvalidParameter,
+                 NativePath(path) + " is not a regular file but a device; Quaverly reads and "
+                                    "replaces only regular files");
+}
 
 // What the program's read-only rule says of opening `path` for writing: a file whose
 // read-only attribute is set is refused, a folder is not a file; 0 when neither holds.
@@ -50,6 +60,12 @@ int File::open(const std::string& native, OpenMode mode) {
   }
   HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  // What is read or written in place is a file on a disk, not a device such as NUL or
+  // CON, which a name of that stem opens.
+  if (mode != OpenMode::create && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kNotRegular;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) {
     const DWORD error = GetLastError();
@@ -61,6 +77,24 @@ int File::open(const std::string& native, OpenMode mode) {
   size_ = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   mode_ = info.dwFileAttributes;
   return 0;
+}
+
+FileIdentity File::identity() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handleOf(handle_), &info)) throwLastError();
+  return win32::identityOf(info);
+}
+
+void File::setModified(int64_t nanoseconds) {
+  constexpr int64_t kFrom1601To1970 = 116444736000000000;
+  const auto ticks = static_cast<uint64_t>(nanoseconds / 100 + kFrom1601To1970);
+  const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(handleOf(handle_), nullptr, nullptr, &written)) throwLastError();
+}
+
+// Windows keeps no small limit of open handles as POSIX does of descriptors.
+size_t OpenFilesAvailable() {
+  return 8192;
 }
 
 bool File::writable() const {
@@ -81,7 +115,7 @@ bool File::refresh() {
 }
 
 File::File(const std::string& path, OpenMode mode) {
-  if (const int failure = open(NativePath(path), mode)) throw IoError::fromErrno(failure);
+  if (const int failure = open(NativePath(path), mode)) throw openFailure(failure, path);
 }
 
 std::optional<File> File::openExisting(const std::string& path, OpenMode mode) {
@@ -94,7 +128,7 @@ std::optional<File> File::openExisting(const std::string& path, OpenMode mode) {
     case win32::kErrorIsFolder: return std::nullopt;
     default:
       if (errorKind(failure) == ErrorKind::notFound) return std::nullopt;
-      throw IoError::fromErrno(failure);
+      throw openFailure(failure, path);
   }
 }
 
@@ -230,6 +264,26 @@ void RemoveFile(const std::string& path) {
   if (!DeleteFileW(win32::widePath(path).c_str()) &&
       errorKind(static_cast<int>(GetLastError())) != ErrorKind::notFound)
     throwLastError();
+}
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+  for (int number = 1;; ++number) {
+    std::string aside = path + suffix;
+    if (number > 1) aside += "-" + std::to_string(number);
+    if (MoveFileA(path, aside)) return aside;
+    if (errorKind(static_cast<int>(GetLastError())) != ErrorKind::exists) throwLastError();
+  }
+}
+
+std::string LinkTarget(const std::string& path) {
+  const std::wstring wide = win32::widePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return NativePath(path);
+  // The system follows the whole chain when it opens the file; a target that is not
+  // there (yet) leaves the link's own path.
+  const std::string target = CanonicalPath(path);
+  return target.empty() ? NativePath(path) : target;
 }
 
 std::string CanonicalPath(const std::string& path) {

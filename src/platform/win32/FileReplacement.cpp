@@ -37,8 +37,49 @@ void File::truncate(int64_t length) {
   size_ = length;
 }
 
-void File::replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
-                             std::string_view head, std::string_view tail) const {
+Replacement::Replacement(File file, std::string temporaryPath, std::string targetPath)
+    : file_(std::move(file)),
+      temporaryPath_(std::move(temporaryPath)),
+      targetPath_(std::move(targetPath)) {}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporaryPath_(std::move(other.temporaryPath_)),
+      targetPath_(std::move(other.targetPath_)),
+      placed_(other.placed_),
+      replaced_(other.replaced_) {
+  other.placed_ = true;
+}
+
+Replacement::~Replacement() {
+  if (placed_) return;
+  if (file_.handle_) CloseHandle(static_cast<HANDLE>(file_.handle_));
+  file_.handle_ = nullptr;
+  RemoveFileQuietly(temporaryPath_);
+}
+
+void Replacement::putInPlace(bool synced) {
+  if (!synced) file_.sync();
+  file_.close();
+  // Windows renames nothing over an open file: the replaced one goes first.
+  if (replaced_ && replaced_->handle_) {
+    CloseHandle(static_cast<HANDLE>(replaced_->handle_));
+    replaced_->handle_ = nullptr;
+  }
+  // A plain rename, so that the new file keeps the identity the run recorded for it.
+  if (!MoveFileExW(win32::widePath(temporaryPath_).c_str(), win32::widePath(targetPath_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw IoError::lastError();
+  placed_ = true;
+}
+
+void SyncTogether(const std::vector<File*>& files) {
+  for (File* file : files)
+    if (!FlushFileBuffers(static_cast<HANDLE>(file->handle_))) throw IoError::lastError();
+}
+
+Replacement File::prepareReplacement(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                                     std::string_view head, std::string_view tail) const {
   HANDLE old = static_cast<HANDLE>(handle_);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(old, &info)) throw IoError::lastError();
@@ -48,37 +89,24 @@ void File::replaceAtomically(const std::string& path, int64_t keepFrom, int64_t 
     throw IoError::fromErrno(kErrorInvalidParameter);
 
   std::string temporaryPath;
-  File temporary = createBeside(path, temporaryPath);
-  try {
-    temporary.writeAll(head.data(), head.size());
-    copyRange(old, keepFrom, keepTo - keepFrom, temporary);
-    temporary.writeAll(tail.data(), tail.size());
-    if (!SetFileTime(static_cast<HANDLE>(temporary.handle_), &info.ftCreationTime,
-                     &info.ftLastAccessTime, &info.ftLastWriteTime))
-      throw IoError::lastError();
-    temporary.sync();
-    temporary.close();
-  } catch (...) {
-    temporary.close();
-    RemoveFileQuietly(temporaryPath);
-    throw;
-  }
-  // Windows renames nothing over an open file: this handle goes first, and comes back
-  // on whichever file the path names afterwards, the new one or, after a failure, the old.
-  CloseHandle(old);
-  handle_ = nullptr;
-  auto reopen = [&] {
-    File again;
-    if (again.open(NativePath(path), openMode_) == 0) std::swap(handle_, again.handle_);
-  };
-  try {
-    PutInPlace(temporaryPath, path);
-  } catch (...) {
-    RemoveFileQuietly(temporaryPath);
-    reopen();
-    throw;
-  }
-  reopen();
+  File copy = createBeside(path, temporaryPath);
+  Replacement replacement(std::move(copy), temporaryPath, NativePath(path));
+  replacement.replaced_ = this;
+  File& target = replacement.file_;
+  target.writeAll(head.data(), head.size());
+  copyRange(old, keepFrom, keepTo - keepFrom, target);
+  target.writeAll(tail.data(), tail.size());
+  if (!SetFileTime(static_cast<HANDLE>(target.handle_), &info.ftCreationTime,
+                   &info.ftLastAccessTime, &info.ftLastWriteTime))
+    throw IoError::lastError();
+  target.size_ = keepTo - keepFrom + static_cast<int64_t>(head.size() + tail.size());
+  target.mode_ = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  return replacement;
+}
+
+void File::replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
+                             std::string_view head, std::string_view tail) const {
+  prepareReplacement(path, keepFrom, keepTo, head, tail).putInPlace(false);
 }
 
 }  // namespace quaverly::platform

@@ -1,6 +1,7 @@
 #include "platform/FolderScan.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/File.h"
 #include "platform/win32/Wide.h"
@@ -66,7 +67,8 @@ std::vector<FolderEntry> FolderScan::entries() const {
   std::vector<FolderEntry> found;
   if (!handle_) return found;
   win32::forEachEntry(folder_, [&](const std::string& name, DWORD attributes) {
-    found.push_back({name, kindOfAttributes(attributes)});
+    // The listing gives no file index on Windows; identityOf() asks for it.
+    found.push_back({name, kindOfAttributes(attributes), 0});
   });
   return found;
 }
@@ -78,20 +80,37 @@ FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t 
 }
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
-                         FileFacts& facts, HeadLength headLength) const {
+                         FileFacts& facts, HeadLength headLength, bool forWriting,
+                         bool keep) const {
   facts.openError = 0;
   facts.kind = EntryKind::other;
   facts.size = 0;
   facts.writable = false;
   facts.tail.clear();
   facts.head.clear();
-  if (!handle_ || name.empty() || name.find_first_of("/\\") != std::string::npos) {
+  facts.file.reset();
+  if (!handle_ || name.empty() ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
     facts.openError = ERROR_FILE_NOT_FOUND;
     return;
   }
+  const std::wstring path = win32::widePath(folder_ + name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (forWriting && attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      facts.kind = EntryKind::folder;
+      return;
+    }
+    // The read-only attribute refuses the write, also where the system would let it pass.
+    if (win32::readOnly(attributes)) {
+      facts.openError = ERROR_ACCESS_DENIED;
+      facts.kind = EntryKind::file;
+      return;
+    }
+  }
   // The entry itself, not what a link leads to; a folder opens too, to be told apart.
-  HANDLE file = CreateFileW(win32::widePath(folder_ + name).c_str(), GENERIC_READ, kShareAll,
-                            nullptr, OPEN_EXISTING,
+  const DWORD access = GENERIC_READ | (forWriting ? GENERIC_WRITE : 0);
+  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     facts.openError = static_cast<int>(GetLastError());
@@ -106,6 +125,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
   facts.kind = kindOfAttributes(info.dwFileAttributes);
   const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   facts.size = static_cast<int64_t>(size);
+  facts.identity = win32::identityOf(info);
   if (facts.kind == EntryKind::file) {
     facts.writable = !win32::readOnly(info.dwFileAttributes);
     if (tailBytes > 0 && size >= tailBytes) {
@@ -123,7 +143,75 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
         readHead(file, std::min(headLength(facts.head), size), facts);
     }
   }
+  if (keep && facts.kind == EntryKind::file && facts.openError == 0) {
+    File kept;
+    kept.handle_ = file;
+    kept.openMode_ = forWriting ? OpenMode::readWrite : OpenMode::read;
+    kept.size_ = facts.size;
+    kept.mode_ = info.dwFileAttributes;
+    facts.file = std::make_shared<File>(std::move(kept));
+    return;
+  }
   CloseHandle(file);
+}
+
+int FolderScan::identityOf(const std::string& name, FileIdentity& identity) const {
+  if (!handle_ || name.empty()) return ERROR_FILE_NOT_FOUND;
+  HANDLE entry = CreateFileW(win32::widePath(folder_ + name).c_str(), 0, kShareAll, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(entry, &info);
+  const DWORD error = known ? 0 : GetLastError();
+  CloseHandle(entry);
+  if (!known) return static_cast<int>(error);
+  identity = win32::identityOf(info);
+  return 0;
+}
+
+int FolderScan::open(const std::string& name, bool forWriting, std::optional<File>& file) const {
+  file.reset();
+  if (!handle_ || name.empty() || name.find_first_of("/\\") != std::string::npos)
+    return ERROR_FILE_NOT_FOUND;
+  const std::wstring path = win32::widePath(folder_ + name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_CANT_ACCESS_FILE;  // a link
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return static_cast<int>(win32::kErrorIsFolder);
+  if (forWriting && win32::readOnly(attributes)) return ERROR_ACCESS_DENIED;
+  HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | (forWriting ? GENERIC_WRITE : 0),
+                              kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &info)) {
+    CloseHandle(opened);
+    return ERROR_INVALID_PARAMETER;
+  }
+  File found;
+  found.handle_ = opened;
+  found.openMode_ = forWriting ? OpenMode::readWrite : OpenMode::read;
+  found.size_ = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                     info.nFileSizeLow);
+  found.mode_ = info.dwFileAttributes;
+  file.emplace(std::move(found));
+  return 0;
+}
+
+int FolderScan::rename(const std::string& from, const std::string& to) const {
+  if (!handle_) return ERROR_PATH_NOT_FOUND;
+  // MoveFileW never replaces an existing entry; a new name that differs only in case
+  // renames the file itself.
+  if (MoveFileW(win32::widePath(folder_ + from).c_str(), win32::widePath(folder_ + to).c_str()))
+    return 0;
+  return static_cast<int>(GetLastError());
+}
+
+FileIdentity FolderScan::identity() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle_ || !GetFileInformationByHandle(static_cast<HANDLE>(handle_), &info)) return {};
+  return win32::identityOf(info);
 }
 
 }  // namespace quaverly::platform

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/File.h"
+#include "platform/IoError.h"
 
 namespace quaverly::platform {
 
@@ -115,9 +116,24 @@ bool mayCreateIn(const std::string& folder) {
   return true;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  // FILETIME counts 100 ns from 1601; FileIdentity counts nanoseconds from 1970.
+  constexpr int64_t kFrom1601To1970 = 116444736000000000;
+  const auto written = static_cast<int64_t>(
+      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          (written - kFrom1601To1970) * 100, info.nNumberOfLinks};
+}
+
 }  // namespace win32
 
 std::string NativePath(const std::string& path) {
+  // The system would read the path only up to a NUL, and so name another file.
+  if (path.find('\0') != std::string::npos)
+    throw IoError(kErrorInvalidName, "The path holds a NUL byte, which no file name can hold");
   std::string native = path;
   for (char& c : native)
     if (c == '/') c = '\\';

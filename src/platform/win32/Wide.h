@@ -3,6 +3,8 @@
 // UTF-16 at the API.
 #include "platform/Platform.h"
 
+#include "platform/File.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +43,10 @@ bool mayCreateIn(const std::string& folder);
 inline bool readOnly(DWORD attributes) {
   return attributes != 0xFFFFFFFFu && (attributes & 0x01) && !(attributes & 0x10);
 }
+
+// What the system's facts say of the file they describe: the volume and the file index
+// stand for the device and the inode.
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info);
 
 // The codes the Windows side gives for what the system reports otherwise.
 inline constexpr DWORD kErrorIsFolder = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
