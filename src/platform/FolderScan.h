@@ -73,7 +73,8 @@ public:
   // The identity of the entry `name` itself (a link is not followed); 0, or the errno.
   int identityOf(const std::string& name, FileIdentity& identity) const;
   // Opens the regular file `name` without following a link and without waiting; a
-  // link, a FIFO, a folder or a device is refused (ELOOP, EINVAL or EISDIR). 0, or the errno.
+  // link, a FIFO, a folder or a device is refused (ErrorKind::notAFile). 0, or the
+  // system's code.
   int open(const std::string& name, bool forWriting, std::optional<File>& file) const;
   // Renames `from` to `to` in this folder, never over an existing entry (EEXIST).
   // 0, or the errno.

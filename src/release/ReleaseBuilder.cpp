@@ -1,7 +1,6 @@
 #include "release/ReleaseBuilder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,15 +150,15 @@ private:
     if (!opened) {
       std::optional<platform::File> again;
       if (const int failure = folder_.open(name, true, again)) {
-        if (failure == ENOENT || failure == ELOOP || failure == EINVAL || failure == EISDIR)
-          throwReplaced(name);
+        const ErrorKind kind = errorKind(failure);
+        if (kind == ErrorKind::notFound || kind == ErrorKind::notAFile) throwReplaced(name);
         throw IoError::fromErrno(failure);
       }
       opened = std::make_shared<platform::File>(std::move(*again));
     }
     // The read-only rule holds at the moment of the write, as for any open.
     if (!opened->refresh()) throwReplaced(name);
-    if (!opened->writable()) throw IoError::fromErrno(EACCES);
+    if (!opened->writable()) throw IoError::ofKind(ErrorKind::accessDenied);
     platform::FileIdentity named;
     if (!opened->identity().unchangedSince(plannedIdentity(file)) ||
         folder_.identityOf(name, named) != 0 || !named.sameFile(plannedIdentity(file)))

@@ -342,7 +342,7 @@ private:
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
-                file.oldName + " cannot be opened: " + std::strerror(facts.openError) +
+                file.oldName + " cannot be opened: " + errorText(facts.openError) +
                     "; check its permissions or turn off Write ID3 tags.");
         return false;
       }
@@ -375,7 +375,7 @@ private:
       platform::FileIdentity identity;
       if (const int failure = scan_.identityOf(file.oldName, identity)) {
         finding(r, Kind::oldNameMissing, false,
-                file.oldName + " cannot be looked at: " + std::strerror(failure) +
+                file.oldName + " cannot be looked at: " + errorText(failure) +
                     "; it is left as it is.");
         return false;
       }

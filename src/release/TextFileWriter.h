@@ -14,7 +14,7 @@ inline constexpr std::string_view kTextLineEnd = "\r\n";
 class TextFileWriter {
 public:
   // Creates the temporary file. Throws IoError (a read-only file of that name or a
-  // folder that may not be written: EACCES).
+  // folder that may not be written: ErrorKind::accessDenied).
   explicit TextFileWriter(const std::string& path);
   // Without close() the temporary file is removed and nothing else is changed.
   ~TextFileWriter();

@@ -20,7 +20,9 @@ ErrorKind errorKind(int code) {
     case EDQUOT:
     case EFBIG: return ErrorKind::diskFull;
     case EISDIR:
-    case ELOOP: return ErrorKind::notAFile;
+    case ELOOP:
+    case ENODEV:  // a FIFO, a device or a socket where a regular file is wanted
+    case ENXIO: return ErrorKind::notAFile;
     case EBUSY:
     case ETXTBSY:
     case EWOULDBLOCK: return ErrorKind::sharing;

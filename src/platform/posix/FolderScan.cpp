@@ -189,7 +189,7 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
   if (fd < 0) return errno;
   struct stat info {};
   int failure = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (!failure && !S_ISREG(info.st_mode)) failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (!failure && !S_ISREG(info.st_mode)) failure = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
   if (!failure && forWriting && !(info.st_mode & S_IWUSR)) failure = EACCES;
   if (failure) {
     ::close(fd);
