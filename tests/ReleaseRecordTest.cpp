@@ -395,6 +395,7 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
       {"an empty file", [](TempDir& music, TempDir&) { music.write("song2.mp3", ""); }},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
     fs::remove_all(program.native("releases"));  // a record kept by the case before

@@ -41,8 +41,9 @@ namespace quaverly::test {
 // true on Windows, after saying that the case is skipped there.
 inline bool posixOnlyCase(const std::string& what) {
   if (!QUAVERLY_ON_WINDOWS) return false;
-  if (what.find("FIFO") == std::string::npos && what.find("link") == std::string::npos)
-    return false;
+  const bool symbolicLink =
+      what.find("link") != std::string::npos && what.find("hard link") == std::string::npos;
+  if (what.find("FIFO") == std::string::npos && !symbolicLink) return false;
   std::printf("[  SKIPPED ] case \"%s\" on Windows: needs FIFOs or symbolic links\n", what.c_str());
   return true;
 }

@@ -101,15 +101,12 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
       facts.kind = EntryKind::folder;
       return;
     }
-    // The read-only attribute refuses the write, also where the system would let it pass.
-    if (win32::readOnly(attributes)) {
-      facts.openError = ERROR_ACCESS_DENIED;
-      facts.kind = EntryKind::file;
-      return;
-    }
   }
+  // A file whose read-only attribute is set is opened for reading only, and is found
+  // not writable below, as the system itself would not say when wine runs as root.
+  const bool writing = forWriting && !win32::readOnly(attributes);
   // The entry itself, not what a link leads to; a folder opens too, to be told apart.
-  const DWORD access = GENERIC_READ | (forWriting ? GENERIC_WRITE : 0);
+  const DWORD access = GENERIC_READ | (writing ? GENERIC_WRITE : 0);
   HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -146,7 +143,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
   if (keep && facts.kind == EntryKind::file && facts.openError == 0) {
     File kept;
     kept.handle_ = file;
-    kept.openMode_ = forWriting ? OpenMode::readWrite : OpenMode::read;
+    kept.openMode_ = writing ? OpenMode::readWrite : OpenMode::read;
     kept.size_ = facts.size;
     kept.mode_ = info.dwFileAttributes;
     facts.file = std::make_shared<File>(std::move(kept));
