@@ -1,7 +1,6 @@
 #include "core/AppPaths.h"
 
 #include <gtest/gtest.h>
-#include "support/Portable.h"
 
 #include <cerrno>
 #include <optional>
@@ -10,8 +9,10 @@
 
 #include "platform/IoError.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "project/ReleaseProject.h"
 #include "project/SettingsStore.h"
+#include "support/Portable.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -242,6 +243,29 @@ TEST_F(AppPathsTest, AProgramFolderMadeReadOnlyWhileRunningGivesOneMessage) {
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(root.read("app/bin/quaverly.ini"), "[options]\r\nEdit2=Before\r\n");
 }
+
+#ifdef _WIN32
+// On Windows the known folders take the place of the XDG ones: the user's templates in
+// %APPDATA%\Quaverly\templates\ before the program's, the Music folder, and for a
+// program installed under %LOCALAPPDATA%\Programs\ the settings in %APPDATA%\Quaverly\.
+TEST(AppPathsOnWindows, TheKnownFoldersHoldTheUsersFiles) {
+  const std::string roaming = platform::KnownFolder(platform::UserFolder::roamingData);
+  const std::string local = platform::KnownFolder(platform::UserFolder::localData);
+  ASSERT_FALSE(roaming.empty());
+  ASSERT_FALSE(local.empty());
+  TempDir portable;
+  platform::SetProgramPathForTesting(portable.file("quaverly.exe"));
+  EXPECT_EQ(SettingsDirectory(), portable.path() + "\\");
+  EXPECT_EQ(TemplateDirectories(),
+            (std::vector<std::string>{roaming + "\\Quaverly\\templates\\", portable.path() + "\\"}));
+  EXPECT_EQ(TemplatePath("none.qvt"), portable.file("none.qvt"));
+  EXPECT_EQ(MusicFolder(), platform::KnownFolder(platform::UserFolder::music));
+
+  platform::SetProgramPathForTesting(local + "\\Programs\\Quaverly\\quaverly.exe");
+  EXPECT_EQ(SettingsDirectory(), roaming + "\\Quaverly\\");
+  platform::SetProgramPathForTesting("");
+}
+#endif
 
 }  // namespace
 }  // namespace quaverly

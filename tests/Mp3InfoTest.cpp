@@ -392,7 +392,7 @@ TEST_F(Mp3Info, SaveToFileMadeReadOnlyThrowsAndLeavesItWhole) {
     info.Save();
     ADD_FAILURE() << "no IoError";
   } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_EQ(error.kind(), ErrorKind::accessDenied);
   }
   EXPECT_EQ(dir.read("song.mp3"), before);
 }

@@ -36,6 +36,9 @@ struct FileFacts {
   std::string head;       // its first bytes, as many as asked for and the file has
   FileIdentity identity;  // of the open file
   std::shared_ptr<File> file;  // the open file, when it was asked to be kept
+
+  // Empties the facts for the next file; the texts keep their room.
+  void clear();
 };
 
 class FolderScan {

@@ -166,16 +166,6 @@ size_t File::readSome(void* buffer, size_t length) {
   return got;
 }
 
-void File::readExact(void* buffer, size_t length) {
-  auto* bytes = static_cast<char*>(buffer);
-  while (length > 0) {
-    const size_t got = readSome(bytes, length);
-    if (got == 0) throw IoError(kErrorHandleEof, "Reached the end of the file");
-    bytes += got;
-    length -= got;
-  }
-}
-
 void File::readExactAt(int64_t position, void* buffer, size_t length) {
   if (position < 0) throw IoError::fromErrno(ERROR_NEGATIVE_SEEK);
   auto* bytes = static_cast<char*>(buffer);

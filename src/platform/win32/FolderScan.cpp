@@ -73,22 +73,10 @@ std::vector<FolderEntry> FolderScan::entries() const {
   return found;
 }
 
-FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes) const {
-  FileFacts facts;
-  inspect(name, tailBytes, headBytes, facts);
-  return facts;
-}
-
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
                          FileFacts& facts, HeadLength headLength, bool forWriting,
                          bool keep) const {
-  facts.openError = 0;
-  facts.kind = EntryKind::other;
-  facts.size = 0;
-  facts.writable = false;
-  facts.tail.clear();
-  facts.head.clear();
-  facts.file.reset();
+  facts.clear();
   if (!handle_ || name.empty() ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
     facts.openError = ERROR_FILE_NOT_FOUND;
