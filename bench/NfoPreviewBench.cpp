@@ -1,4 +1,4 @@
-// The NFO preview's refresh (renderText) over a release of 100 tracks, for each shipped
+// The NFO preview's refresh (renderWithCuts: the text and every value cut) over a release of 100 tracks, for each shipped
 // template, against one render() of the same release into its file: the preview must
 // not cost more than writing the file, and each refresh must stay within 5 ms. Two
 // oversized inputs (a template of 100,000 lines, notes of 10,000 lines) show what a
@@ -63,7 +63,8 @@ PreviewSetup* setup = nullptr;
 
 void refresh(benchmark::State& state, const char* templateName) {
   setup->project.templateName = templateName;
-  for (auto _ : state) benchmark::DoNotOptimize(quaverly::renderText(setup->project).data());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(quaverly::renderWithCuts(setup->project).text.data());
 }
 
 void renderFile(benchmark::State& state, const char* templateName) {
@@ -76,7 +77,7 @@ void refreshLongNotes(benchmark::State& state) {
   const std::vector<std::string> notes = project.nfo.releaseNotes;
   project.templateName = "velvet.qvt";
   project.nfo.releaseNotes.assign(10000, "a line of release notes, as long as many are");
-  for (auto _ : state) benchmark::DoNotOptimize(quaverly::renderText(project).data());
+  for (auto _ : state) benchmark::DoNotOptimize(quaverly::renderWithCuts(project).text.data());
   project.nfo.releaseNotes = notes;
 }
 

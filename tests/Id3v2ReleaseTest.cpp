@@ -67,6 +67,17 @@ protected:
     tracks.setCount(r);
   }
 
+  // The table as one row for the file `name`: track 01, "Artist", "Title".
+  void onlyRow(const std::string& name) {
+    TrackTable& tracks = project.tracks;
+    tracks.setRowCount(2);
+    tracks.cell(0, 1) = name;
+    tracks.cell(1, 1) = "01";
+    tracks.cell(2, 1) = "Artist";
+    tracks.cell(3, 1) = "Title";
+    tracks.setCount(1);
+  }
+
   std::string after(int row) const { return music.read(project.tracks.cell(1, row) + ".mp3"); }
 
   bool finds(const ReleasePlan& plan, int row, Kind kind) const {
@@ -188,13 +199,7 @@ TEST_F(Id3v2ReleaseTest, ATagThatOverlapsTheId3v1BlockIsKept) {
   const size_t length = head.size() - 10 + bare.size() + 64;  // half into the ID3v1 block
   head.replace(6, 4, synchsafeBytes(static_cast<uint32_t>(length)));
   music.write("over.mp3", head + bare + kV1);
-  TrackTable& tracks = project.tracks;
-  tracks.setRowCount(2);
-  tracks.cell(0, 1) = "over.mp3";
-  tracks.cell(1, 1) = "01";
-  tracks.cell(2, 1) = "Artist";
-  tracks.cell(3, 1) = "Title";
-  tracks.setCount(1);
+  onlyRow("over.mp3");
   const ReleasePlan plan = planRelease(project);
   EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::kept);
   EXPECT_TRUE(finds(plan, 1, Kind::id3v2Kept));
@@ -248,13 +253,7 @@ TEST_F(Id3v2ReleaseTest, UntaggedFilesGetTagsOnlyWhenAsked) {
     project.writeId3v2 = c.writeId3v2;
     const std::string bytes = mp3Bytes(3000);
     folder.write("plain.mp3", bytes);
-    TrackTable& tracks = project.tracks;
-    tracks.setRowCount(2);
-    tracks.cell(0, 1) = "plain.mp3";
-    tracks.cell(1, 1) = "01";
-    tracks.cell(2, 1) = "Artist";
-    tracks.cell(3, 1) = "Title";
-    tracks.setCount(1);
+    onlyRow("plain.mp3");
 
     const ReleasePlan plan = planRelease(project);
     EXPECT_EQ(finds(plan, 1, Kind::noTag), !c.tagUntagged);

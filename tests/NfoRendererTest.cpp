@@ -1,5 +1,7 @@
 #include "release/NfoRenderer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "project/ReleaseProject.h"
 #include "platform/Platform.h"
 #include "support/FakeDesktop.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -98,6 +101,17 @@ protected:
                              {"b.mp3", "02", "Other Artist", "Another Song", "Club Mix"},
                              {"c.mp3", "10", "Some Artist", "Last Song", ""}});
     return templateBytes;
+  }
+
+  // Every detail as long as the NFO Extensions dialog lets it be typed.
+  void fillDetailsToTheTypingLimits() {
+    project.nfo.releaseName = std::string(35, 'N') + std::string(35, 'n');
+    project.nfo.supplier = "Supplier-14-ch";
+    project.nfo.ripper = "Ripper-14-chr.";
+    project.nfo.packager = "Packager-14-c.";
+    project.nfo.genre = "Genre-11-ch";
+    project.nfo.releaseDate = "o2-NOV-1998";
+    project.nfo.format = "Format-11-c";
   }
 
   TempDir music;
@@ -287,6 +301,26 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
   }
 }
 
+// A template that is a FIFO would hold the window up for ever if it were waited on.
+TEST_F(NfoRendererTest, ATemplateThatIsAFifoIsRefusedAtOnceByName) {
+  QUAVERLY_POSIX_ONLY("FIFOs");
+  ASSERT_EQ(::mkfifo(program.native("t.qvt").c_str(), 0644), 0);
+  for (const bool write : {false, true}) {
+    SCOPED_TRACE(write);
+    try {
+      if (write)
+        render(project);
+      else
+        renderWithCuts(project);
+      ADD_FAILURE() << "rendered";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find("t.qvt is not a regular file"), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_FALSE(music.exists("release.nfo"));
+}
+
 TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
   EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
   EXPECT_FALSE(music.exists("release.nfo"));
@@ -302,13 +336,7 @@ TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
 TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesAtTheTypingLimits) {
   const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
   ASSERT_NE(folder, nullptr);
-  project.nfo.releaseName = std::string(35, 'N') + std::string(35, 'n');
-  project.nfo.supplier = "Supplier-14-ch";
-  project.nfo.ripper = "Ripper-14-chr.";
-  project.nfo.packager = "Packager-14-c.";
-  project.nfo.genre = "Genre-11-ch";
-  project.nfo.releaseDate = "o2-NOV-1998";
-  project.nfo.format = "Format-11-c";
+  fillDetailsToTheTypingLimits();
   project.nfo.releaseNotes = {"A short note.", "", std::string(80, 'w')};
   std::vector<TrackRow> rows;
   for (const char* number : {"01", "02", "10", "99"})
@@ -414,13 +442,7 @@ TEST_F(NfoRendererTest, EveryCutIsReportedWithItsLineAndTheCharactersLost) {
 TEST_F(NfoRendererTest, TheShippedTemplatesReportWhatTheyCut) {
   const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
   ASSERT_NE(folder, nullptr);
-  project.nfo.releaseName = std::string(70, 'N');
-  project.nfo.supplier = "Supplier-14-ch";
-  project.nfo.ripper = "Ripper-14-chr.";
-  project.nfo.packager = "Packager-14-c.";
-  project.nfo.genre = "Genre-11-ch";
-  project.nfo.releaseDate = "o2-NOV-1998";
-  project.nfo.format = "Format-11-c";
+  fillDetailsToTheTypingLimits();
   project.nfo.releaseNotes = {"A short note.", std::string(80, 'w')};
   setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},
                            {"b.mp3", "02", std::string(40, 'a'), std::string(50, 't'), ""}});

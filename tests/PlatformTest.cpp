@@ -10,6 +10,7 @@
 #include "core/TextUtil.h"
 #include "platform/File.h"
 #include "platform/FolderNames.h"
+#include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "support/TempDir.h"
 
@@ -108,7 +109,17 @@ TEST(Platform, APathWithANulNeverReachesTheSystem) {
   EXPECT_THROW(File(nul, OpenMode::create), IoError);
   EXPECT_THROW(platform::MoveFileA(dir.file("a.mp3"), nul), IoError);
   EXPECT_THROW(platform::NativePath(nul), IoError);
+
+  // Within a folder, by name alone.
+  const platform::FolderScan scan(dir.path());
+  const std::string name("a.mp3\0.nfo", 11);
+  std::optional<File> opened;
+  EXPECT_NE(scan.open(name, true, opened), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_NE(scan.rename("a.mp3", name), 0);
+  EXPECT_NE(scan.rename(name, "b.mp3"), 0);
   EXPECT_EQ(dir.read("a.mp3"), "music");
+  EXPECT_FALSE(dir.exists("b.mp3"));
 }
 
 TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {

@@ -10,6 +10,7 @@
 
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
+#include "release/RunCounts.h"
 #include "platform/Platform.h"
 #include "support/Portable.h"
 #include "support/FakeDesktop.h"
@@ -116,6 +117,7 @@ TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
             (std::vector<std::string>{"Writing NFO. Line 1", "Writing NFO. Line 2",
                                       "Creating " + first, "Creating " + second, "All Done."}));
   EXPECT_EQ(project.tracks.cell(0, 1), "b.mp3");  // the table keeps the names from before
+  EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 2 tags written, NFO and playlist written");
 }
 
 TEST_F(ReleaseBuilderTest, NoAtTheConfirmationChangesNothing) {
@@ -159,6 +161,7 @@ TEST_F(ReleaseBuilderTest, AFileWithoutATagIsRenamedAndARowWithoutAFileLeftOut) 
   EXPECT_EQ(music.read("!.m3u"),
             "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
   EXPECT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 1 tag written, playlist written");
 }
 
 // The rename never replaces a file: the second row keeps its old name, both whole, and

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/IoError.h"
@@ -18,6 +24,7 @@
 #include "release/ReleaseBuilder.h"
 #include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
+#include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
 #include "support/TempDir.h"
 
@@ -232,6 +239,270 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
   EXPECT_EQ(reader.defaultArtist.size(), 1023u);
   std::string contents = program.read("quaverly.ini");
   EXPECT_NE(contents.find("end\r\n"), std::string::npos);
+}
+
+// Renumbering runs: names that hand on to one another. Each file is one of the kinds a
+// run touches (ID3v1 only, ID3v2 with a picture and ID3v1, untagged), and its audio
+// tells it apart. Killed at any moment of Make Release, Finish or Undo, Finish gives
+// exactly the folder of a clean run and Undo gives back every byte, name and time.
+class Renumbering : public ::testing::Test, protected test::FakeDesktop {
+protected:
+  using Folder = std::map<std::string, std::string>;  // name -> bytes
+  using Times = std::map<std::string, int64_t>;       // name -> modification time
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> renames;  // old name -> new name
+  };
+
+  static std::string picture() {
+    std::string body("\0image/jpeg\0\x03\0", 14);
+    return body.append(20000, '\x5A');
+  }
+
+  // Every third file carries an ID3v2 tag; some of those have no room to spare, so that
+  // their new tags grow and go through a copy.
+  std::string fileBytes(size_t i, const std::string& name) const {
+    const std::string audio = name + test::mp3Bytes(300 + i % 7);
+    const std::string v1 = test::id3Block("Old", "Old", "", "1990", "", static_cast<uint8_t>(i % 100));
+    switch (i % 3) {
+      case 0: return audio + v1;
+      case 1:
+        return test::id3v2Tag(3,
+                              test::id3v2Frame(3, "TIT2", test::textBody(0, "Old Title")) +
+                                  test::id3v2Frame(3, "APIC", picture()),
+                              i % 2 ? 1024 : 0) +
+               audio + v1;
+      default: return audio;
+    }
+  }
+
+  void setUpCase(const Case& c) {
+    for (const auto& entry : std::filesystem::directory_iterator(music.path()))
+      std::filesystem::remove_all(entry.path());
+    std::filesystem::remove_all(program.native("releases"));
+    original.clear();
+    for (size_t i = 0; i < c.renames.size(); ++i)
+      music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
+    original = snapshot();
+    originalTimes = times();
+
+    project = ReleaseProject{};
+    project.sourceFolder = music.path();
+    project.writeNfo = false;
+    project.createPlaylist = true;
+    project.writeId3 = true;
+    project.writeId3v2 = true;
+    project.tagUntagged = true;
+    project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+    const int count = static_cast<int>(c.renames.size());
+    project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
+    for (int r = 1; r <= count; ++r) {
+      const auto& [from, to] = c.renames[static_cast<size_t>(r - 1)];
+      const std::string cells[] = {from, std::to_string(r), "Artist", to, ""};
+      for (int column = 0; column < TrackTable::columns; ++column)
+        project.tracks.cell(column, r) = cells[column];
+    }
+    project.tracks.setCount(count);
+  }
+
+  Folder snapshot() const {
+    Folder files;
+    for (const auto& entry : std::filesystem::directory_iterator(music.path()))
+      files[entry.path().filename().string()] = music.read(entry.path().filename().string());
+    return files;
+  }
+
+  Times times() const {
+    Times found;
+    for (const auto& entry : std::filesystem::directory_iterator(music.path())) {
+#ifdef _WIN32
+      found[entry.path().filename().string()] =
+          std::filesystem::last_write_time(entry.path()).time_since_epoch().count();
+#else
+      struct stat info {};
+      ::stat(entry.path().c_str(), &info);
+      found[entry.path().filename().string()] =
+          int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+#endif
+    }
+    return found;
+  }
+
+  // What a clean run of the case leaves, found once by running it.
+  Folder cleanRun(const Case& c) {
+    setUpCase(c);
+    makeRelease(project);
+    EXPECT_EQ(project.statusText, "All Done.");
+    Folder clean = snapshot();
+    undoRelease(project);
+    EXPECT_EQ(project.statusText, "Undone.");
+    EXPECT_TRUE(snapshot() == original);
+    EXPECT_EQ(times(), originalTimes);
+    return clean;
+  }
+
+  // Runs `work` in a child that is killed `afterBytes` status bytes into it, or after
+  // `afterMicroseconds` when that is set.
+  void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
+    test::killMidway(
+        [&](int notify) {
+          project.onStatusChanged = [&] { (void)!::write(notify, "x", 1); };
+          if (afterMicroseconds > 0) {
+            const pid_t self = ::getpid();
+            if (::fork() == 0) {
+              ::usleep(static_cast<useconds_t>(afterMicroseconds));
+              ::kill(self, SIGKILL);
+              ::_exit(0);
+            }
+          }
+          work();
+          ::pause();
+        },
+        afterMicroseconds > 0 ? 1 << 30 : afterBytes);
+    project.onStatusChanged = nullptr;
+  }
+
+  // Finishes whatever the kill left and undoes it, checking the folder after each.
+  // Finishes the run the kill left, if it left one.
+  void finishLeftRun() {
+    if (canUndoRelease(project) && !releaseInterrupted(project)) return;
+    boxes.clear();
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.") << (boxes.empty() ? "" : boxes.back().text);
+  }
+
+  void expectFinishedAndUndone(const Folder& clean) {
+    finishLeftRun();
+    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    undoRelease(project);
+    ASSERT_EQ(project.statusText, "Undone.");
+    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_EQ(times(), originalTimes);
+  }
+
+  static std::string names(const Folder& folder) {
+    std::string list;
+    for (const auto& [name, bytes] : folder) list += name + " ";
+    return list;
+  }
+
+  static std::vector<Case> cases() {
+    std::vector<Case> all = {
+        {"a swap", {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}}},
+        {"a three-cycle", {{"a.mp3", "b.mp3"}, {"b.mp3", "c.mp3"}, {"c.mp3", "a.mp3"}}},
+        {"a shift by one", {}},
+        {"a chain of 100", {}},
+    };
+    char from[16], to[16];
+    for (int i = 2; i <= 13; ++i) {
+      std::snprintf(from, sizeof from, "%02d.mp3", i);
+      std::snprintf(to, sizeof to, "%02d.mp3", i - 1);
+      all[2].renames.emplace_back(from, to);
+    }
+    all[3].renames.emplace_back("f000.mp3", "z1.mp3");
+    for (int i = 1; i < 100; ++i) {
+      std::snprintf(from, sizeof from, "f%03d.mp3", i);
+      std::snprintf(to, sizeof to, "f%03d.mp3", i - 1);
+      all[3].renames.emplace_back(from, to);
+    }
+    return all;
+  }
+
+  TempDir music;
+  ReleaseProject project;
+  Folder original;
+  Times originalTimes;
+};
+
+TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
+  for (const Case& c : cases()) {
+    if (c.renames.size() > 20) continue;  // the long chain is killed at random moments below
+    SCOPED_TRACE(c.what);
+    const Folder clean = cleanRun(c);
+    for (size_t after = 1; after <= c.renames.size() + 1; ++after) {
+      SCOPED_TRACE("killed after status " + std::to_string(after));
+      setUpCase(c);
+      killDuring([&] { makeRelease(project); }, static_cast<int>(after));
+      expectFinishedAndUndone(clean);
+    }
+  }
+}
+
+TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
+  const unsigned seed = static_cast<unsigned>(::time(nullptr));
+  std::srand(seed);
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    const Folder clean = cleanRun(c);
+    for (int round = 0; round < 4; ++round) {
+      const int release = 1 + std::rand() % 40000, finish = 1 + std::rand() % 20000,
+                undo = 1 + std::rand() % 20000;
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": killed " + std::to_string(release) +
+                   " us into Make Release, " + std::to_string(finish) + " into Finish, " +
+                   std::to_string(undo) + " into Undo");
+      setUpCase(c);
+      killDuring([&] { makeRelease(project); }, 0, release);
+      if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
+      finishLeftRun();
+      EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+      killDuring([&] { undoRelease(project); }, 0, undo);
+      if (canUndoRelease(project)) undoRelease(project);
+      EXPECT_TRUE(snapshot() == original) << names(snapshot());
+      EXPECT_EQ(times(), originalTimes);
+    }
+  }
+}
+
+// Two windows on one folder: whatever the second tries while the first runs is refused
+// and changes nothing.
+TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
+  QUAVERLY_POSIX_ONLY("fork");
+  const Case c = cases()[3];
+  const Folder clean = cleanRun(c);
+  setUpCase(c);
+  const std::string busy =
+      "Another Quaverly window is working on this folder. Try again when it has finished.";
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    int shown = 0;
+    project.onStatusChanged = [&] {
+      // Hold on a while at the tenth file, so that the other process tries meanwhile.
+      if (++shown == 10) {
+        (void)!::write(pipeEnds[1], "x", 1);
+        ::usleep(300000);
+      }
+    };
+    makeRelease(project);
+    ::_exit(project.statusText == "All Done." ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  char byte;
+  ASSERT_EQ(::read(pipeEnds[0], &byte, 1), 1);
+  ::close(pipeEnds[0]);
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { makeRelease(project); }, [&] { undoRelease(project); }}) {
+    try {
+      attempt();
+      ADD_FAILURE() << "a second window got in";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 32);
+      EXPECT_EQ(std::string(error.what()), busy);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(snapshot() == clean);
+  undoRelease(project);
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_TRUE(snapshot() == original);
 }
 
 }  // namespace

@@ -254,6 +254,13 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
          nfo(t, std::string("[config]\r\noutput=song01.mp3\0.nfo\r\n%NFOSTART%\r\n", 46));
        },
        {"0 templateInvalid blocks"}},
+      {"a template that is a FIFO, never waited on",
+       [&](ReleasePlanTest& t) {
+         t.project.writeNfo = true;
+         t.project.templateName = "fifo.qvt";
+         ASSERT_EQ(::mkfifo(t.program.native("fifo.qvt").c_str(), 0644), 0);
+       },
+       {"0 templateInvalid blocks"}},
       {"a playlist name with a control byte",
        [&](ReleasePlanTest& t) { playlist(t, "list\x1B.m3u"); },
        {"0 nameInvalid blocks"}},
@@ -317,6 +324,14 @@ TEST_F(ReleasePlanTest, TheFindingsSayWhatHappens) {
   EXPECT_EQ(plan.findings[2].message, "c.mp3 has no ID3 tag; it is renamed but not tagged.");
   for (const NamingFinding& finding : plan.findings)
     EXPECT_EQ(finding.message.find("skipped"), std::string::npos);
+  // The preview shows a refused rename with its reason, not an arrow to the name.
+  previewRelease(project);
+  EXPECT_EQ(project.previewLines,
+            (std::vector<std::string>{
+                "a.mp3 keeps its old name: Another file already has the name taken.mp3",
+                "b.mp3 keeps its old name: The new name \"bad?.mp3\" holds the character ?, "
+                "which Windows does not allow",
+                "c.mp3 -> new.mp3"}));
 
   ASSERT_EQ(plan.files.size(), 3u);
   EXPECT_FALSE(plan.files[0].renames);

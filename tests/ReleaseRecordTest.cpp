@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "naming/NamingCheck.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "release/RecordFormat.h"
 #include "release/ReleaseBuilder.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
@@ -319,7 +321,8 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
   prepare(project);
   project.tracks.cell(2, 1) = "Someone Else";
   answer = platform::IDNO;
-  const Snapshot stopped = snapshot();
+  Snapshot stopped = snapshot();
+  stopped.erase(".quaverly-write-left");  // gone once a run holds the folder again
   boxes.clear();
   makeRelease(project);
   ASSERT_EQ(boxes.size(), 1u);
@@ -334,12 +337,19 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
   EXPECT_EQ(project.statusText, "Stopped.");
   EXPECT_TRUE(releaseInterrupted(project));
 
-  project.onProgress = nullptr;
+  // Progress counts the files that finishing has left to do: 3 are done by now.
+  std::vector<std::pair<int, int>> progress;
+  project.onProgress = [&](int done, int total) {
+    if (done > 0) progress.emplace_back(done, total);
+    return true;
+  };
   boxes.clear();
   makeRelease(project);
   EXPECT_EQ(project.statusText, "All Done.");
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(releaseInterrupted(project));
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  project.onProgress = nullptr;
   std::string playlist;
   for (int i = 1; i <= 5; ++i) {
     const std::string name = "0" + std::to_string(i) + "_artist_-_title__kv98.mp3";
@@ -468,6 +478,166 @@ TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
   undo();
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(fs::directory_iterator(links.path())->path().filename(), "music");
+}
+
+
+// A record damaged inside its entries (an OS crash can cut entries that were not yet
+// synced, and a disk can scribble) is no kill's cut: Undo puts back what the record
+// still proves, names what it cannot, and keeps the record.
+TEST_F(ReleaseRecordTest, ARecordDamagedInsideItsEntriesUndoesWhatItProvesAndNamesTheRest) {
+  using namespace test;
+  struct Case {
+    const char* what;
+    std::function<void(std::string& bytes, size_t secondEntry)> damage;
+  };
+  const Case cases[] = {
+      {"a byte of an entry changed",
+       [](std::string& bytes, size_t at) { bytes[at + 20] = static_cast<char>(bytes[at + 20] ^ 1); }},
+      {"an entry cut in the middle and the rest written after it",
+       [](std::string& bytes, size_t at) { bytes.erase(at + 10, 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+    fs::remove_all(program.native("releases"));
+    const std::string v2 = id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "Old")), 512);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+      music.write(name, v2 + name + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+    music.write("d.mp3", "d.mp3" + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+    prepare(project);
+    const Snapshot before = snapshot();
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+
+    // The head, then the entries: a's, b's and c's tags in one group.
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
+    size_t headLength = 0;
+    for (int i = 0; i < 8; ++i) headLength |= size_t{static_cast<unsigned char>(bytes[12 + i])} << (8 * i);
+    const size_t first = 20 + headLength + 8;
+    size_t firstLength = 0;
+    for (int i = 0; i < 4; ++i) firstLength |= size_t{static_cast<unsigned char>(bytes[first + i])} << (8 * i);
+    c.damage(bytes, first + 4 + firstLength + 8);
+    program.write("releases/" + fs::path(recordPath()).filename().string(), bytes);
+    const Snapshot released = snapshot();
+
+    EXPECT_TRUE(canUndoRelease(project));
+    boxes.clear();
+    makeRelease(project);  // cannot be finished, and says what to do
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("is damaged"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Undo Last Release puts back what the record proves"),
+              std::string::npos);
+    EXPECT_EQ(snapshot(), released);
+
+    undo();
+    EXPECT_EQ(project.statusText, "Undone in part: 2 could not be put back.");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("b.mp3 (now 02_artist_-_title__kv98.mp3)"), std::string::npos)
+        << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("c.mp3 (now 03_artist_-_title__kv98.mp3)"), std::string::npos);
+    EXPECT_NE(boxes[1].text.find("is damaged"), std::string::npos);
+    EXPECT_EQ(music.read("a.mp3"), before.at("a.mp3"));
+    EXPECT_EQ(music.read("d.mp3"), before.at("d.mp3"));
+    EXPECT_EQ(music.read("02_artist_-_title__kv98.mp3"), released.at("02_artist_-_title__kv98.mp3"));
+    EXPECT_TRUE(canUndoRelease(project));
+  }
+}
+
+// A file with other names (a seeding copy made with cp -al) gets its new tag through a
+// copy: its other names keep their bytes, and the preview says so.
+TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
+  using namespace test;
+  TempDir seeding;
+  const std::string v2 = id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "Old")), 512);
+  seeding.write("a.mp3", "a.mp3" + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+  seeding.write("b.mp3", v2 + "b.mp3" + mp3Bytes(300) + id3Block("Old", "Old", "", "1990", "", 5));
+  for (const char* name : {"a.mp3", "b.mp3"})
+    fs::create_hard_link(seeding.native(name), music.native(name));
+  const std::string seededA = seeding.read("a.mp3"), seededB = seeding.read("b.mp3");
+  prepare(project);
+  const Snapshot before = snapshot();
+
+  const std::vector<NamingFinding> findings = checkNames(project);
+  ASSERT_EQ(findings.size(), 2u);
+  for (const NamingFinding& finding : findings) {
+    EXPECT_EQ(finding.kind, NamingFinding::Kind::hardLinked);
+    EXPECT_FALSE(finding.blocks);
+  }
+  EXPECT_EQ(findings[0].message, "a.mp3 has other names (hard links); it gets its new tag through "
+                                 "a copy, so they keep their bytes.");
+
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(seeding.read("a.mp3"), seededA);
+  EXPECT_EQ(seeding.read("b.mp3"), seededB);
+  EXPECT_NE(music.read("01_artist_-_title__kv98.mp3"), seededA);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(seeding.read("a.mp3"), seededA);
+}
+
+TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  fs::create_directories(program.native("releases"));
+  fs::permissions(program.native("releases"), fs::perms(0555));
+  try {
+    makeRelease(project);
+    ADD_FAILURE() << "the run went on without its record";
+  } catch (const IoError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("Make Release cannot write the record of this run, " +
+                                program.native("releases/"),
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(". Free some space there or make it writable and try again; nothing was "
+                           "changed"),
+              std::string::npos)
+        << message;
+  }
+  fs::permissions(program.native("releases"), fs::perms(0755));
+  EXPECT_EQ(snapshot(), before);
+}
+
+// What a run killed while writing its record's head, or a copy, left behind goes with
+// the next Make Release.
+TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
+  addFiles(1);
+  makeRelease(project);
+  undo();
+  const std::string partialHead = recordPath() + ".new";
+  program.write("releases/" + fs::path(partialHead).filename().string(), "QVRECORD cut");
+  music.write(".quaverly-write-Ab12Cd", "a copy cut short");
+  prepare(project);
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_FALSE(fs::exists(partialHead));
+  EXPECT_FALSE(music.exists(".quaverly-write-Ab12Cd"));
+}
+
+
+// A record written on another machine names the same path on another device: foreign.
+TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
+  addFiles(1);
+  makeRelease(project);
+  std::string bytes, problem;
+  ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
+  std::optional<record::Decoded> decoded = record::decode(bytes, problem);
+  ASSERT_TRUE(decoded) << problem;
+  decoded->head.folderDevice += 1;
+  std::string moved = record::encodeHead(decoded->head, decoded->head.files);
+  for (const record::Entry& entry : decoded->entries) moved += record::encodeEntry(entry);
+  program.write("releases/" + fs::path(recordPath()).filename().string(), moved);
+  EXPECT_FALSE(canUndoRelease(project));
+  try {
+    undo();
+    ADD_FAILURE() << "undo used a foreign record";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("another folder"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

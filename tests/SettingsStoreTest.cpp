@@ -209,5 +209,35 @@ TEST_F(SettingsStoreTest, BrokenFilesGiveTheDefaults) {
   EXPECT_EQ(loaded()[static_cast<int>(Setting::defaultArtist)], "CR only");
 }
 
+// A large file of the hard line shapes (sections without "]", keys of other sections)
+// with the program's own section last: one read gives every value. How fast that is
+// over 100 MiB is measured by the settings benchmark.
+TEST_F(SettingsStoreTest, ALargeFileIsReadOnceForEveryValue) {
+  std::string bytes;
+  for (int n = 0; bytes.size() < (size_t{4} << 20); ++n)
+    bytes += "[unclosed " + std::to_string(n) + "\r\nedit2=not this\r\n;c3=1\r\n";
+  dir.write("quaverly.ini", bytes + "[options]\r\nedit2=Someone\r\nc3=1\r\n");
+  std::vector<std::string> expected = builtIn;
+  expected[static_cast<int>(Setting::defaultArtist)] = "Someone";
+  expected[static_cast<int>(Setting::doubleToSingle)] = "on";
+  EXPECT_EQ(loaded(), expected);
+}
+
+// A quaverly.ini that is a FIFO would hold the start of the program up for ever.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsAFifoIsRefusedByName) {
+  ASSERT_EQ(::mkfifo(dir.native("quaverly.ini").c_str(), 0644), 0);
+  ReleaseProject project;
+  try {
+    store.load(project);
+    ADD_FAILURE() << "loaded";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("quaverly.ini is not a regular file"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(storedFields(project), builtIn);
+  EXPECT_THROW(store.store(project, Setting::groupId), IoError);
+}
+
 }  // namespace
 }  // namespace quaverly

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "naming/FileNaming.h"
 #include "project/ReleaseProject.h"
 #include "support/TempDir.h"
 
@@ -173,6 +176,46 @@ TEST(Prepare, IfEmptyRunsOnlyWhileRowOneHasNoOldName) {
   project.tracks.cell(0, 1) = "";
   prepareIfEmpty(project);
   EXPECT_EQ(oldNames(project.tracks), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+TEST(Relist, EachFileKeepsItsCellsUnderItsNewNameAndANewFileGetsTheDefaults) {
+  TempDir dir;
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) dir.write(name, "x");
+  ReleaseProject project;
+  project.sourceFolder = dir.path();
+  prepare(project);
+  for (int r = 1; r <= 3; ++r) {
+    project.tracks.cell(1, r) = "1" + std::to_string(r);
+    project.tracks.cell(2, r) = "Artist " + std::to_string(r);
+    project.tracks.cell(3, r) = "Title " + std::to_string(r);
+    project.tracks.cell(4, r) = "Remix " + std::to_string(r);
+  }
+  project.nfo.releaseName = "typed";
+  const RowsByFile before = rowsByFile(project);
+
+  // a.mp3 takes a name after c's, a new file comes, b.mp3 goes; c.mp3 is replaced by a
+  // copy under the name its row gives it. (Files are made before any goes, so that no
+  // new file is given the number of one that went.)
+  std::filesystem::rename(dir.native("a.mp3"), dir.native("z.mp3"));
+  dir.write("d.mp3", "x");
+  const std::string cNewName = newName(project.naming, project.tracks.row(3));
+  dir.write(cNewName, "copy");
+  std::filesystem::remove(dir.native("b.mp3"));
+  std::filesystem::remove(dir.native("c.mp3"));
+  relist(project, before);
+
+  ASSERT_EQ(project.tracks.count(), 3);
+  const std::vector<std::vector<std::string>> expected = {
+      {cNewName, "13", "Artist 3", "Title 3", "Remix 3"},
+      {"d.mp3", "02", "Artist", "Title", ""},
+      {"z.mp3", "11", "Artist 1", "Title 1", "Remix 1"}};
+  for (int r = 1; r <= 3; ++r) {
+    const TrackRow row = project.tracks.row(r);
+    EXPECT_EQ((std::vector<std::string>{row.oldName, row.number, row.artist, row.title, row.remix}),
+              expected[static_cast<size_t>(r - 1)])
+        << r;
+  }
+  EXPECT_EQ(project.nfo.releaseName, "typed");
 }
 
 }  // namespace

@@ -95,5 +95,26 @@ TEST(Utf8Text, Validity) {
   EXPECT_FALSE(isMultiByteUtf8("Caf\xE9"));
 }
 
+// No file name may hold a control character; a message shows each one as "\x..".
+TEST(Utf8Text, ControlCharacters) {
+  struct Case {
+    std::string text;
+    bool control;
+    const char* shown;
+  } cases[] = {
+      {"plain name.mp3", false, "plain name.mp3"},
+      {std::string("t01.mp3\0.nfo", 12), true, "t01.mp3\\x00.nfo"},
+      {"tab\there", true, "tab\\x09here"},
+      {"del\x7F", true, "del\\x7F"},
+      {"c1 \xC2\x85 next line", true, "c1 \xC2\x85 next line"},
+      {"\xC2\xA0 no-break space, \xC3\xA9", false, "\xC2\xA0 no-break space, \xC3\xA9"},
+      {"lone \xC2", false, "lone \xC2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(holdsControlCharacter(c.text), c.control) << c.shown;
+    EXPECT_EQ(withControlsShown(c.text), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace quaverly

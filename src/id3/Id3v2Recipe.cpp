@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "id3/Id3v2Tag.h"
+#include "platform/File.h"
 
 namespace quaverly::id3v2 {
 
@@ -136,6 +138,118 @@ std::optional<std::string> rebuildFromRecipe(std::string_view recipe, std::strin
     }
   }
   return tag;
+}
+
+namespace {
+
+// One step of a recipe, where it lands in the old tag.
+struct Step {
+  char kind;
+  size_t oldAt, length, newAt;  // newAt: kFromNew only
+  std::string_view bytes;       // kBytes only
+};
+
+std::optional<std::vector<Step>> stepsOf(std::string_view recipe) {
+  std::vector<Step> steps;
+  size_t at = 0, oldAt = 0;
+  while (at < recipe.size()) {
+    if (recipe.size() - at < 5) return std::nullopt;
+    Step step{recipe[at], oldAt, getU32(recipe, at + 1), 0, {}};
+    at += 5;
+    if (step.kind == kBytes) {
+      if (step.length > recipe.size() - at) return std::nullopt;
+      step.bytes = recipe.substr(at, step.length);
+      at += step.length;
+    } else if (step.kind == kFromNew) {
+      if (recipe.size() - at < 4) return std::nullopt;
+      step.newAt = getU32(recipe, at);
+      at += 4;
+    } else if (step.kind != kZeros) {
+      return std::nullopt;
+    }
+    oldAt += step.length;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+}  // namespace
+
+void writeInPlace(platform::File& file, std::string_view tag, WriteOrder order) {
+  if (order != WriteOrder::backward) return file.writeAllAt(0, tag.data(), tag.size());
+  for (size_t end = tag.size(); end > 0;) {
+    const size_t start = end > kPageSize ? (end - 1) / kPageSize * kPageSize : 0;
+    file.writeAllAt(static_cast<int64_t>(start), tag.data() + start, end - start);
+    end = start;
+  }
+}
+
+WriteOrder reversed(WriteOrder order) {
+  switch (order) {
+    case WriteOrder::forward: return WriteOrder::backward;
+    case WriteOrder::backward: return WriteOrder::forward;
+    case WriteOrder::neither: break;
+  }
+  return WriteOrder::neither;
+}
+
+WriteOrder inPlaceWriteOrder(std::string_view recipe, size_t tagLength) {
+  const std::optional<std::vector<Step>> steps = stepsOf(recipe);
+  if (!steps) return WriteOrder::neither;
+  bool earlier = true, later = true;
+  size_t length = 0;
+  for (const Step& step : *steps) {
+    length += step.length;
+    if (step.kind != kFromNew) continue;
+    earlier = earlier && step.newAt <= step.oldAt;
+    later = later && step.newAt >= step.oldAt;
+  }
+  if (length != tagLength) return WriteOrder::neither;
+  if (earlier) return WriteOrder::forward;
+  if (later) return WriteOrder::backward;
+  return WriteOrder::neither;
+}
+
+std::optional<std::string> rebuildFromCutWrite(std::string_view recipe, std::string_view head,
+                                               WriteOrder order,
+                                               const std::function<bool(std::string_view, size_t)>& isOld) {
+  const std::optional<std::vector<Step>> steps = stepsOf(recipe);
+  if (!steps || order == WriteOrder::neither) return std::nullopt;
+  // Only a cut inside the tag: one at either end leaves the old or the new tag whole.
+  for (size_t cut = kPageSize; cut < head.size(); cut += kPageSize) {
+    // The new bytes are those before the cut (forward) or from it on (backward); the
+    // rest of the head is still the old tag.
+    const size_t newFrom = order == WriteOrder::forward ? 0 : cut;
+    const size_t newTo = order == WriteOrder::forward ? cut : head.size();
+    std::string old(head);
+    bool whole = true;
+    for (const Step& step : *steps) {
+      const size_t from = std::max(step.oldAt, newFrom), to = std::min(step.oldAt + step.length, newTo);
+      if (from >= to) continue;
+      if (to > old.size()) {
+        whole = false;
+        break;
+      }
+      for (size_t q = from; q < to; ++q) {
+        const size_t offset = q - step.oldAt;
+        if (step.kind == kBytes) {
+          old[q] = step.bytes[offset];
+        } else if (step.kind == kZeros) {
+          old[q] = '\0';
+        } else {
+          const size_t source = step.newAt + offset;
+          if (source < newFrom || source >= newTo) {
+            whole = false;
+            break;
+          }
+          old[q] = head[source];
+        }
+      }
+      if (!whole) break;
+    }
+    if (whole && isOld(old, cut)) return old;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quaverly::id3v2

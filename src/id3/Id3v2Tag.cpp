@@ -292,6 +292,9 @@ std::optional<FrameSize> frameSize(int version, std::string_view frames, size_t 
   };
   if (safe && fits(*safe)) return FrameSize{*safe, false};
   if (fits(plain)) return FrameSize{plain, true};
+  // Neither ends on a boundary: the size the version says, and the caller finds what
+  // is wrong with it.
+  if (safe) return FrameSize{*safe, false};
   return std::nullopt;
 }
 
@@ -355,7 +358,8 @@ Tag Tag::parse(std::string_view bytes) {
       return keep("a frame larger than the tag");
     const size_t length = kFrameHeaderSize + size->length;
     tag.frames_.push_back({std::string(id), position, length, size->plain});
-    if (id == "TRCK")
+    const bool plainText = frames[position + 9] == 0;  // not compressed, encrypted, ...
+    if (id == "TRCK" && plainText)
       tag.trackTotal_ = trackTotalOf(frames.substr(position + kFrameHeaderSize, size->length));
     position += length;
   }

@@ -57,6 +57,10 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
 
 }  // namespace
 
+std::string renderedOver(std::string_view oldTag, const Values& values) {
+  return planFromTag(oldTag, values, false).newTag;
+}
+
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing) {
   const std::string oldTag = headTag(file);
   return planFromTag(oldTag, values, addWhenMissing);

@@ -35,6 +35,10 @@ struct Update {
 // a file without an ID3v2 tag gets a new version 2.3 tag through the copy. Throws IoError.
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing);
 
+// The tag that writing `values` puts in place of `oldTag`, a whole tag; empty when it
+// keeps its bytes.
+std::string renderedOver(std::string_view oldTag, const Values& values);
+
 // The path the same update would take (path and keptBecause only, no tags), from the
 // first bytes of a file of `fileSize` bytes; nothing when `head` does not hold the
 // whole tag, which then has to be read from the file.

@@ -1,7 +1,12 @@
 #include "naming/TrackTable.h"
 
+#include <optional>
+#include <string_view>
+
 #include "core/TextUtil.h"
+#include "naming/FileNaming.h"
 #include "platform/FolderNames.h"
+#include "platform/FolderScan.h"
 #include "project/ReleaseProject.h"
 
 namespace quaverly {
@@ -58,27 +63,104 @@ void TrackTable::setRowCount(int rowCount) {
   rowCount_ = rowCount;
 }
 
-void prepare(ReleaseProject& project) {
+namespace {
+
+// The folder's MP3 files in the platform's own order, every kind of entry (sub-folders
+// too); nothing when the folder does not exist.
+std::optional<std::vector<platform::FolderEntry>> listFolder(const ReleaseProject& project) {
   const std::string folder = RemoveTrailingBackslash(project.sourceFolder);
-  if (!DirectoryExists(folder)) return;
+  if (!DirectoryExists(folder)) return std::nullopt;
+  return platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
+}
 
-  // Every kind of entry is listed, sub-folders too, in the platform's own order.
-  const std::vector<platform::FolderEntry> entries =
-      platform::ListFolderEntries(AddTrailingBackslash(folder) + "*.mp3");
+// Over a long table the window is let handle its events now and then, told that no
+// file is done yet (before a run) or all of them (after it).
+void keepAlive(const ReleaseProject& project, int row, bool afterRun) {
+  constexpr int kRowsBetweenEvents = 4096;
+  if (row % kRowsBetweenEvents != 0 || !project.onProgress) return;
+  const int total = project.tracks.count();
+  (void)project.onProgress(afterRun ? total : 0, total);
+}
 
+// One row per entry, numbered in folder order with the default artist and title, or
+// with the cells `kept` gives for the file. Prepare leaves each row's remix as it is;
+// a listing that knows the files gives a file it did not know none (`newRemix`).
+template <class Kept>
+void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>& entries,
+              Kept&& kept, const std::string* newRemix = nullptr) {
   TrackTable& tracks = project.tracks;
   const int found = static_cast<int>(entries.size());
   // Sized once for the whole listing: the rows shown end at count + 1 either way.
   if (found > 0) tracks.setRowCount(found + 1);
   for (int i = 1; i <= found; ++i) {
-    tracks.cell(0, i) = entries[static_cast<size_t>(i - 1)].name;
+    if (newRemix) keepAlive(project, i, true);
+    const platform::FolderEntry& entry = entries[static_cast<size_t>(i - 1)];
+    tracks.cell(0, i) = entry.name;
+    if (const TrackRow* row = kept(entry)) {
+      tracks.cell(1, i) = row->number;
+      tracks.cell(2, i) = row->artist;
+      tracks.cell(3, i) = row->title;
+      tracks.cell(4, i) = row->remix;
+      continue;
+    }
     tracks.cell(1, i) = trackNumber(i);
     tracks.cell(2, i) = project.defaultArtist;
     tracks.cell(3, i) = project.defaultTitle;
+    if (newRemix) tracks.cell(4, i) = *newRemix;
   }
   tracks.setCount(found);
+}
 
+}  // namespace
+
+void prepare(ReleaseProject& project) {
+  const auto entries = listFolder(project);
+  if (!entries) return;
+  fillRows(project, *entries, [](const platform::FolderEntry&) -> const TrackRow* { return nullptr; });
   project.nfo.releaseName = project.defaultArtist + " - " + project.defaultTitle;
+}
+
+RowsByFile rowsByFile(const ReleaseProject& project) {
+  RowsByFile known;
+  // Only the numbers are wanted here, in no order: a plain pass over the folder.
+  const platform::FolderScan folder(AddTrailingBackslash(project.sourceFolder));
+  if (!folder.exists()) return known;
+  const std::vector<platform::FolderEntry> entries = folder.entries();
+  std::unordered_map<std::string_view, uint64_t> numberOf;
+  numberOf.reserve(entries.size());
+  for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.inode);
+  keepAlive(project, 0, false);
+  const TrackTable& tracks = project.tracks;
+  const int count = tracks.count();
+  known.rows.reserve(static_cast<size_t>(count));
+  known.byNumber.reserve(static_cast<size_t>(count));
+  known.byNewName.reserve(static_cast<size_t>(count));
+  for (int r = 1; r <= count; ++r) {
+    keepAlive(project, r, false);
+    const auto found = numberOf.find(tracks.rowAt(r).oldName);
+    if (found == numberOf.end()) continue;
+    const size_t index = known.rows.size();
+    known.rows.push_back(tracks.rowAt(r));
+    known.byNumber.emplace(found->second, index);
+    known.byNewName.emplace(newName(project.naming, tracks.rowAt(r)), index);
+  }
+  return known;
+}
+
+void relist(ReleaseProject& project, const RowsByFile& before) {
+  const auto entries = listFolder(project);
+  if (!entries) return;
+  keepAlive(project, 0, true);
+  const std::string noRemix;
+  fillRows(
+      project, *entries,
+      [&before](const platform::FolderEntry& entry) -> const TrackRow* {
+        if (const auto found = before.byNumber.find(entry.inode); found != before.byNumber.end())
+          return &before.rows[found->second];
+        const auto named = before.byNewName.find(entry.name);
+        return named == before.byNewName.end() ? nullptr : &before.rows[named->second];
+      },
+      &noRemix);
 }
 
 void prepareIfEmpty(ReleaseProject& project) {

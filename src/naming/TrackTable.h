@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quaverly {
@@ -36,5 +38,20 @@ private:
 
 void prepare(ReleaseProject& project);
 void prepareIfEmpty(ReleaseProject& project);
+
+// The rows of the table by the file each one names (its number in the file system),
+// read before an operation that may rename the files; a file that the listing after it
+// finds under no number of these (a tag grown through a copy makes a new file) is known
+// by the new name its row gives it.
+struct RowsByFile {
+  std::vector<TrackRow> rows;
+  std::unordered_map<uint64_t, size_t> byNumber;       // index into rows
+  std::unordered_map<std::string, size_t> byNewName;   // index into rows
+};
+RowsByFile rowsByFile(const ReleaseProject& project);
+// Lists the folder again as Prepare does, but a file that a row of `before` named keeps
+// that row's number, artist, title and remix under whatever name it has now, so that
+// the table tells what is on disk after a run; the release name stays as it is.
+void relist(ReleaseProject& project, const RowsByFile& before);
 
 }  // namespace quaverly

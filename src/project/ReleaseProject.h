@@ -9,6 +9,7 @@
 #include "naming/NamingOptions.h"
 #include "naming/TrackTable.h"
 #include "release/NfoDetails.h"
+#include "release/RunCounts.h"
 
 namespace quaverly {
 
@@ -28,6 +29,7 @@ struct ReleaseProject {
   NfoDetails nfo;  // built-in values; start-up stamps the date
   TMP3Info mp3;    // the one tag component, GenreID 12
   std::string statusText;
+  RunCounts lastRun;  // what the last run changed, set as it goes
   std::vector<std::string> previewLines;
   SettingsStore settings;                 // opened by start-up
   std::function<void()> onStatusChanged;  // the window's immediate repaint
@@ -36,6 +38,7 @@ struct ReleaseProject {
   // While it plans, before it asks anything, it is called with done 0: false then
   // stops before anything is asked or changed. It is also called with done 0 while
   // the record is written, before the first file; a false then stops after that file.
+  // Listing the folder again after a run calls it with done == total, its answer unused.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
 };

@@ -82,9 +82,16 @@ struct CutNotes {
   }
 };
 
-void appendTrackLines(const std::string& line, const TrackTable& tracks, int width,
+// Over a long table the window is let handle its events now and then, as while the
+// run was planned.
+constexpr int kRowsBetweenEvents = 4096;
+
+void appendTrackLines(const std::string& line, const ReleaseProject& project, int width,
                       std::string& nfo, const CutNotes& notes) {
+  const TrackTable& tracks = project.tracks;
   for (int r = 1; r <= tracks.count(); ++r) {
+    if (r % kRowsBetweenEvents == 0 && project.onProgress)
+      (void)project.onProgress(0, tracks.count());
     const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
     ReplaceAll(number, "0", "o");
@@ -169,7 +176,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
 
     int lines = 1;
     if (line.find("%TRACK%") != std::string::npos) {
-      appendTrackLines(line, project.tracks, settings.trackname, nfo, notes);
+      appendTrackLines(line, project, settings.trackname, nfo, notes);
       lines = project.tracks.count();
     } else if (line.find("%RELNOTES%") != std::string::npos) {
       appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo, notes);

@@ -57,7 +57,7 @@ struct Entry {
   // and inode (another one when a copy takes the file's place).
   uint64_t newFingerprint = 0, newInode = 0;
   int64_t newSize = 0;
-  // renamed: RenameStep::Stage
+  // renamed: RenameStep::Stage; tagged: the id3v2::WriteOrder of a tag written in place
   uint8_t stage = 0;
   std::string playlist;  // playlist: its bytes
 };

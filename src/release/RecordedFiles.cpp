@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "id3/Id3v1Block.h"
+#include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
 #include "platform/FolderScan.h"
 #include "release/ContentFingerprint.h"
@@ -104,18 +106,100 @@ private:
     const auto size = static_cast<int64_t>(found.identity.size);
     if (now == file.fingerprint && size == file.size) return State::planned;
     for (const record::Entry* entry : tagged) {
+      if (now != entry->newFingerprint || size != entry->newSize) continue;
       found.entry = entry;
-      if (now == entry->newFingerprint && size == entry->newSize) return State::written;
-      if (file.coversHead() && file.hasId3v1 && size == entry->newSize &&
-          found.tail == file.id3v1Block &&
-          contentFingerprint(found.headTag, {}) == entry->newHeadFingerprint)
-        return State::headWritten;
-    }
-    found.entry = nullptr;
-    // A block written in place over the one the plan read needs no entry.
-    if (!file.coversHead() && !file.addsTags && size == file.size && found.tail == id3v1BlockOf(file))
+      found.tailOld = false;
+      if (file.coversHead() && !file.addsTags && !rebuildOldHead(*entry, found)) return State::unknown;
       return State::written;
-    return State::unknown;
+    }
+    if (file.addsTags) {
+      // An ID3v1 block appended in place and cut short: the old size tells the rest.
+      const bool cutAppend = !file.coversHead() && size > file.size &&
+                             size < file.size + static_cast<int64_t>(id3v1::kBlockSize);
+      found.tailOld = false;
+      return cutAppend ? State::changed : State::unknown;
+    }
+    return partState(file, tagged, found);
+  }
+
+  // A file written in part: its head and its ID3v1 block each as planned, as written or
+  // cut short in the middle of a write.
+  static State partState(const PlannedFile& file, const std::vector<const record::Entry*>& tagged,
+                         FoundFile& found) {
+    bool tailNew = true;
+    if (file.hasId3v1) {
+      const std::string written = id3v1BlockOf(file);
+      found.tailOld = found.tail == file.id3v1Block;
+      tailNew = found.tail == written;
+      if (!found.tailOld && !tailNew && !cutBetween(found.tail, written, file.id3v1Block) &&
+          !cutBetween(found.tail, file.id3v1Block, written))
+        return State::unknown;
+    }
+    bool headNew = !file.coversHead();
+    if (file.coversHead()) {
+      const auto size = static_cast<int64_t>(found.identity.size);
+      const uint64_t head = contentFingerprint(found.headTag, {});
+      bool known = false;
+      for (const record::Entry* entry : tagged) {
+        if (size != entry->newSize && size != file.size) continue;
+        found.entry = entry;
+        if (head == entry->oldHeadFingerprint) {
+          known = true;
+          headNew = false;
+        } else if (head == entry->newHeadFingerprint) {
+          known = rebuildOldHead(*entry, found);
+          headNew = true;
+        } else if (entry->newInode == file.inode) {
+          known = rebuildCutHead(file, *entry, found);
+        }
+        if (known) break;
+      }
+      if (!known) return State::unknown;
+    }
+    // Without an entry the head is as planned, and nothing but a whole old tag gets here.
+    if (found.tailOld && !found.oldHead) return State::unknown;
+    return headNew && tailNew ? State::written : State::changed;
+  }
+
+  static bool rebuildOldHead(const record::Entry& entry, FoundFile& found) {
+    std::optional<std::string> old = id3v2::rebuildFromRecipe(entry.recipe, found.headTag);
+    if (!old || contentFingerprint(*old, {}) != entry.oldHeadFingerprint) return false;
+    found.oldHead = std::move(old);
+    return true;
+  }
+
+  // A head that a kill cut in the middle of a write in place: the old tag before the
+  // cut and the new one after it, or the other way round. A candidate for the old tag
+  // must give the new one again, and with it every byte of the head as it is.
+  static bool rebuildCutHead(const PlannedFile& file, const record::Entry& entry,
+                             FoundFile& found) {
+    const auto order = static_cast<id3v2::WriteOrder>(entry.stage);
+    const std::string_view head = found.headTag;
+    const auto isOld = [&](std::string_view old, size_t cut) {
+      if (contentFingerprint(old, {}) != entry.oldHeadFingerprint) return false;
+      const std::string written = id3v2::renderedOver(old, file.id3v2Values);
+      if (written.size() != head.size() || contentFingerprint(written, {}) != entry.newHeadFingerprint)
+        return false;
+      const auto same = [&](std::string_view tag, size_t from, size_t to) {
+        return head.substr(from, to - from) == std::string_view(tag).substr(from, to - from);
+      };
+      // The run writes forward and undo backward, or the other way round: either leaves
+      // the new tag on one side of the cut.
+      return (same(written, 0, cut) && same(old, cut, head.size())) ||
+             (same(old, 0, cut) && same(written, cut, head.size()));
+    };
+    found.oldHead = id3v2::rebuildFromCutWrite(entry.recipe, head, order, isOld);
+    if (!found.oldHead) found.oldHead = id3v2::rebuildFromCutWrite(entry.recipe, head, id3v2::reversed(order), isOld);
+    return found.oldHead.has_value();
+  }
+
+  // Whether `bytes` is the start of `first` and then the rest of `second`: a write of
+  // one over the other cut short.
+  static bool cutBetween(std::string_view bytes, std::string_view first, std::string_view second) {
+    if (bytes.size() != first.size() || bytes.size() != second.size()) return false;
+    size_t same = 0;
+    while (same < bytes.size() && bytes[same] == first[same]) ++same;
+    return bytes.substr(same) == second.substr(same);
   }
 
   const platform::FolderScan& folder_;

@@ -4,6 +4,7 @@
 // fingerprint, never by its name alone. Finish and Undo act only on a file found in a
 // state the record knows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,21 @@ class FolderScan;
 
 struct FoundFile {
   enum class State {
-    missing,      // no file of the folder is it
-    unknown,      // its inode is there, but its bytes are in no state the record knows
-    planned,      // as the plan saw it: the run has not changed it
-    headWritten,  // its new ID3v2 tag is written in place, its ID3v1 block not yet
-    written,      // as the run leaves it
+    missing,  // no file of the folder is it
+    unknown,  // its inode is there, but its bytes are in no state the record knows
+    planned,  // as the plan saw it: the run has not changed it
+    changed,  // changed in part, or a write to it was cut short: restorable
+    written,  // as the run leaves it
   };
   State state = State::missing;
-  std::string name;                          // where it is now (missing: empty)
-  const record::Entry* entry = nullptr;      // the entry of its change (written, headWritten)
-  bool announced = false;                    // the record holds an entry of a change to it
-  platform::FileIdentity identity;           // as found
-  std::string headTag, tail;                 // its bytes as found (the head when covered)
+  std::string name;                      // where it is now (missing: empty)
+  bool announced = false;                // the record holds an entry of a change to it
+  const record::Entry* entry = nullptr;  // the entry of its change (changed, written)
+  platform::FileIdentity identity;       // as found
+  std::string headTag, tail;             // its bytes as found (the head when covered)
+  // changed, written: the old ID3v2 tag, when the head holds another one by now.
+  std::optional<std::string> oldHead;
+  bool tailOld = true;  // its last bytes are as the plan saw them
 };
 
 // Every file of `decoded`'s head that the plan found present, in the order of the head;

@@ -75,6 +75,7 @@ struct PreparedStep {
   std::string block;                     // the ID3v1 block, in place at blockAt
   int64_t blockAt = 0;
   std::optional<platform::Replacement> copy;
+  id3v2::WriteOrder order = id3v2::WriteOrder::forward;  // of newHead
   TagChange change;
   bool recorded = false;  // the change needs its entry
 };
@@ -196,9 +197,14 @@ private:
       change.oldHeadFingerprint = contentFingerprint(oldHead, {});
       change.newHeadFingerprint = contentFingerprint(prepared.newHead, {});
     }
-    // A file with other names gets a copy, so that they keep their bytes.
+    // A file with other names gets a copy, so that they keep their bytes; so does a tag
+    // that cannot be written in place in an order that a kill leaves undoable.
+    if (file.coversHead() && prepared.newHead.size() == oldHead.size())
+      prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
+    change.writeOrder = static_cast<uint8_t>(prepared.order);
     const bool throughCopy = file.hardLinked || opened->identity().links > 1 ||
-                             prepared.newHead.size() != oldHead.size();
+                             prepared.newHead.size() != oldHead.size() ||
+                             prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
       prepared.copy.emplace(opened->prepareReplacement(
           plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, prepared.newHead,
@@ -235,6 +241,7 @@ private:
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
       inodeNow_[index] = prepared.change.newInode;
+      ++project_.lastRun.tagsWritten;
       observer_.afterStep(RunStep::tagWritten, &file);
     }
     if (!file.renames) return;
@@ -248,6 +255,7 @@ private:
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
     name = to;
+    if (step.stage != Stage::toTemporary) ++project_.lastRun.renamed;  // a cycle counts once
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
 
@@ -258,7 +266,7 @@ private:
       return;
     }
     platform::File& opened = *prepared.file;
-    if (!prepared.newHead.empty()) opened.writeAllAt(0, prepared.newHead.data(), prepared.newHead.size());
+    if (!prepared.newHead.empty()) id3v2::writeInPlace(opened, prepared.newHead, prepared.order);
     if (prepared.block.empty()) return;
     try {
       opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
@@ -308,6 +316,8 @@ std::string id3v1BlockOf(const PlannedFile& file) {
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;
+  RunCounts& counts = project.lastRun;
+  counts = {};
   // The text files' temporary files are made first, so that a folder that cannot be
   // written stops the run before it has changed anything.
   std::optional<TextFileWriter> playlist, nfo;
@@ -328,6 +338,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
       nfo->writeText(plan.nfoText);
       nfo->close();
     });
+    counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
   }
 
@@ -340,6 +351,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
   if (playlist && run) {
     perform(plan.playlistName, "while writing the playlist",
             [&] { writePlaylist(*playlist, plan, *run); });
+    counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
   }
   observer.afterRun(finished);

@@ -35,6 +35,16 @@ uint64_t wholeTagLength(std::string_view firstBytes) {
   return id3v2::tagLength(firstBytes).value_or(0);
 }
 
+// How the finding of a refused rename ends; the preview line gives the reason alone.
+constexpr std::string_view kKeepsNameTagged = "; this file keeps its old name and is still tagged.",
+                           kKeepsName = "; this file keeps its old name.";
+
+std::string_view withoutOutcome(std::string_view message) {
+  for (const std::string_view outcome : {kKeepsNameTagged, kKeepsName})
+    if (message.ends_with(outcome)) return message.substr(0, message.size() - outcome.size());
+  return message;
+}
+
 std::string quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
@@ -436,8 +446,7 @@ private:
   }
 
   static std::string keepsItsNameOutcome(const PlannedFile& file) {
-    return file.writesTag ? "; this file keeps its old name and is still tagged."
-                          : "; this file keeps its old name.";
+    return std::string(file.writesTag ? kKeepsNameTagged : kKeepsName);
   }
 
   // A new name that a file of the run holds is free only when that file is renamed
@@ -616,9 +625,18 @@ ReleasePlan previewRelease(ReleaseProject& project) {
   std::vector<std::string>& lines = project.previewLines;
   lines.clear();
   lines.reserve(plan.files.size());
-  static constexpr std::string_view arrow = " -> ";
+  static constexpr std::string_view arrow = " -> ", kept = " keeps its old name: ";
+  const std::vector<NamingFinding>& findings = plan.findings;
+  size_t next = 0;  // findings come by row, as the files do
   for (const PlannedFile& file : plan.files) {
+    while (next < findings.size() && findings[next].row < file.row) ++next;
     std::string& line = lines.emplace_back();
+    // A file that will not get its new name shows why, not an arrow to that name.
+    if (file.present && !file.renames && file.newName != file.oldName && next < findings.size() &&
+        findings[next].row == file.row) {
+      line.append(file.oldName).append(kept).append(withoutOutcome(findings[next].message));
+      continue;
+    }
     line.reserve(file.oldName.size() + arrow.size() + file.newName.size());
     line.append(file.oldName).append(arrow).append(file.newName);
   }

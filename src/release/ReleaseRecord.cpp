@@ -14,7 +14,6 @@
 #include "id3/Id3v2Recipe.h"
 #include "platform/File.h"
 #include "platform/FolderLock.h"
-#include "platform/FolderNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
@@ -87,14 +86,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Temporary files that a run cut short left in the folder.
-void removeTemporaryFiles(const std::string& folder) {
-  const std::string prefix = platform::kTemporaryPrefix;
-  for (const std::string& name : platform::ListFolderNames(folder))
-    if (name.compare(0, prefix.size(), prefix) == 0)
-      platform::RemoveFileQuietly(folder + "/" + name);
-}
-
 // Renames files of the folder from where they are to where they belong, in an order in
 // which each lands on a free name; a move whose target another file keeps is given up
 // and named in `problems`.
@@ -147,13 +138,22 @@ private:
   std::vector<RenameMove> moves_;
 };
 
-// The text file the run wrote: still as the run wrote it (`written`), or what was
-// there before.
+// Whether the text file at `path` is one the run wrote (any of `written`), the one that
+// was there before, or none where there was none; `now` gets its bytes.
 bool holdsTextOf(const std::string& path, const record::ReplacedFile& file,
-                 const std::string* written, std::string& now, bool& present) {
+                 const std::vector<std::string>& written, std::string& now, bool& present) {
   present = platform::ReadWholeFile(path, now);
   if (!present) return !file.existed;
-  return (written && now == *written) || (file.existed && now == file.oldBytes);
+  return std::find(written.begin(), written.end(), now) != written.end() ||
+         (file.existed && now == file.oldBytes);
+}
+
+// The playlist a whole run writes: every file under its new name.
+std::string finishedPlaylist(const record::Head& head) {
+  std::string lines;
+  for (const PlannedFile& file : head.files)
+    if (file.present) lines.append(file.finalName()).append(kTextLineEnd);
+  return lines;
 }
 
 // The playlist as the run last wrote it.
@@ -170,10 +170,57 @@ void writeText(const std::string& path, const std::string& bytes) {
   writer.close();
 }
 
+// Puts the old tags of one file that the run changed back, as the plan found them, and
+// its modification time. Throws IoError.
+void restoreTags(const platform::FolderScan& access, const std::string& folder,
+                 const PlannedFile& file, const FoundFile& found) {
+  // An undo killed between putting the bytes back and the time leaves a file as
+  // planned but for its time: only the time is put back then.
+  const bool onlyTime = found.state == State::planned && file.writesTag &&
+                        found.identity.modified != file.modified;
+  if (found.state != State::written && found.state != State::changed && !onlyTime) return;
+  std::optional<platform::File> opened;
+  if (const int failure = access.open(found.name, true, opened))
+    throw IoError(failure, found.name + ": " + IoError::fromErrno(failure).what());
+  if (!opened->identity().unchangedSince(found.identity))
+    throw IoError(kErrorInvalidData, found.name + " changed while it was being put back");
+  if (onlyTime) return opened->setModified(file.modified);
+  const std::string path = folder + found.name;
+  const auto size = static_cast<int64_t>(found.identity.size);
+  if (file.addsTags) {
+    if (file.coversHead()) {
+      const int64_t keepTo = size - static_cast<int64_t>(id3v1::kBlockSize);
+      platform::Replacement copy = opened->prepareReplacement(
+          path, static_cast<int64_t>(found.headTag.size()), keepTo, {}, {});
+      copy.file().setModified(file.modified);
+      return copy.putInPlace(false);
+    }
+    opened->truncate(file.size);
+    return opened->setModified(file.modified);
+  }
+  const bool tailBack = file.hasId3v1 && !found.tailOld;
+  const std::string_view oldTail = tailBack ? std::string_view(file.id3v1Block) : std::string_view();
+  const int64_t tailAt = size - static_cast<int64_t>(id3v1::kBlockSize);
+  // In place against the order the run wrote in, so that a kill here too leaves a head
+  // that the recipe still rebuilds; where no order does, through a copy.
+  const auto runOrder = found.entry ? static_cast<id3v2::WriteOrder>(found.entry->stage)
+                                    : id3v2::WriteOrder::neither;
+  if (!found.oldHead ||
+      (found.oldHead->size() == found.headTag.size() && runOrder != id3v2::WriteOrder::neither)) {
+    if (found.oldHead) id3v2::writeInPlace(*opened, *found.oldHead, id3v2::reversed(runOrder));
+    if (tailBack) opened->writeAllAt(tailAt, oldTail.data(), oldTail.size());
+    return opened->setModified(file.modified);
+  }
+  platform::Replacement copy = opened->prepareReplacement(
+      path, static_cast<int64_t>(found.headTag.size()), tailBack ? tailAt : size, *found.oldHead,
+      oldTail);
+  copy.file().setModified(file.modified);
+  copy.putInPlace(false);
+}
+
 void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   const record::Head& head = loaded.decoded.head;
   const std::string folder = head.folder + "/";
-  removeTemporaryFiles(head.folder);
   auto access = std::make_shared<platform::FolderScan>(head.folder);
   const std::vector<FoundFile> found = findRecordedFiles(*access, loaded.decoded);
   std::vector<std::string> problems;
@@ -201,11 +248,14 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     file.renames = file.oldName != file.newName;
     file.viaName.clear();
     file.writesTag = recorded.writesTag && now.state != State::written;
-    if (now.state == State::headWritten) file.id3v2 = id3v2::Path::none;
-    file.inode = now.identity.inode;
-    file.size = static_cast<int64_t>(now.identity.size);
-    file.modified = now.identity.modified;
-    file.fingerprint = contentFingerprint(file.coversHead() ? now.headTag : std::string(), now.tail);
+    // A file written in part, or cut short in a write, is put back as the plan found
+    // it, and then written again whole.
+    if (now.state == State::changed) restoreTags(*access, folder, recorded, now);
+    platform::FileIdentity identity = now.identity;
+    if (now.state == State::changed && access->identityOf(now.name, identity) != 0)
+      throw IoError(kErrorInvalidData, now.name + " is gone");
+    file.inode = identity.inode;
+    file.modified = identity.modified;
     if (!file.writesTag && !file.renames) continue;
     restIndex[i] = static_cast<int32_t>(rest.files.size());
     rest.files.push_back(std::move(file));
@@ -243,10 +293,11 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     std::string now;
     bool present = false;
     const std::string path = folder + head.nfo.name;
-    if (!holdsTextOf(path, head.nfo, &head.nfoText, now, present))
+    if (!holdsTextOf(path, head.nfo, {head.nfoText}, now, present))
       problems.push_back(head.nfo.name + ": changed since the release; it is kept.");
     else if (!present || now != head.nfoText)
       writeText(path, head.nfoText);
+    project.lastRun.nfoWritten = problems.empty();
   }
   if (!head.playlist.name.empty()) {
     // Every file under the name it has now that the run is over.
@@ -260,11 +311,14 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     std::string now;
     bool present = false;
     const std::string path = folder + head.playlist.name;
-    if (!holdsTextOf(path, head.playlist, written ? &written->playlist : nullptr, now, present)) {
+    std::vector<std::string> ours = {lines};
+    if (written) ours.push_back(written->playlist);
+    if (!holdsTextOf(path, head.playlist, ours, now, present)) {
       problems.push_back(head.playlist.name + ": changed since the release; it is kept.");
     } else {
       writeText(path, lines);
       recorder.notePlaylist(lines);
+      project.lastRun.playlistWritten = true;
     }
   }
   if (!problems.empty()) {
@@ -280,52 +334,9 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   project.setStatus("All Done.");
 }
 
-// Puts the old tags of one file back; what cannot be done is added to `problems`.
-void restoreTags(const platform::FolderScan& access, const std::string& folder,
-                 const PlannedFile& file, const FoundFile& found,
-                 std::vector<std::string>& problems) {
-  if (found.state != State::written && found.state != State::headWritten) return;
-  const std::string label = nameInMessage(file, found);
-  std::string oldHead;
-  const bool headIsNew = file.coversHead();
-  if (headIsNew) {
-    const std::optional<std::string> rebuilt =
-        found.entry ? id3v2::rebuildFromRecipe(found.entry->recipe, found.headTag) : std::nullopt;
-    if (!rebuilt || contentFingerprint(*rebuilt, {}) != found.entry->oldHeadFingerprint) {
-      problems.push_back(label + ": its old ID3v2 tag cannot be rebuilt from the record; it keeps "
-                                 "the tag of the release.");
-      return;
-    }
-    oldHead = *rebuilt;
-  }
-  const bool tailIsNew = found.state == State::written && (file.hasId3v1 || file.addsTags);
-  const std::string oldTail = tailIsNew && file.hasId3v1 ? file.id3v1Block : std::string();
-  const auto size = static_cast<int64_t>(found.identity.size);
-  const int64_t keepFrom = headIsNew ? static_cast<int64_t>(found.headTag.size()) : 0;
-  const int64_t keepTo = tailIsNew ? size - static_cast<int64_t>(id3v1::kBlockSize) : size;
-
-  std::optional<platform::File> opened;
-  if (const int failure = access.open(found.name, true, opened))
-    throw IoError(failure, found.name + ": " + IoError::fromErrno(failure).what());
-  if (!opened->identity().unchangedSince(found.identity)) {
-    problems.push_back(label + ": changed while Undo looked at it; left as it is.");
-    return;
-  }
-  const std::string path = folder + found.name;
-  if (!file.addsTags && oldHead.size() == found.headTag.size()) {
-    if (headIsNew) opened->writeAllAt(0, oldHead.data(), oldHead.size());
-    if (!oldTail.empty()) opened->writeAllAt(keepTo, oldTail.data(), oldTail.size());
-    opened->setModified(file.modified);
-    return;
-  }
-  platform::Replacement copy = opened->prepareReplacement(path, keepFrom, keepTo, oldHead, oldTail);
-  copy.file().setModified(file.modified);
-  copy.putInPlace(false);
-}
-
 // The NFO or playlist the run wrote: the old one back, or none when there was none.
 void undoText(const std::string& folder, const record::ReplacedFile& file,
-              const std::string* written, std::vector<std::string>& problems) {
+              const std::vector<std::string>& written, std::vector<std::string>& problems) {
   if (file.name.empty()) return;
   const std::string path = folder + file.name;
   std::string now;
@@ -341,7 +352,6 @@ void undoText(const std::string& folder, const record::ReplacedFile& file,
 void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   const record::Head& head = loaded.decoded.head;
   const std::string folder = head.folder + "/";
-  removeTemporaryFiles(head.folder);
   const platform::FolderScan access(head.folder);
   const std::vector<FoundFile> found = findRecordedFiles(access, loaded.decoded);
   std::vector<std::string> problems;
@@ -367,7 +377,7 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       continue;
     }
     project.setStatus("Undoing " + file.oldName);
-    restoreTags(access, folder, file, now, problems);
+    restoreTags(access, folder, file, now);
     if (now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
     if (project.onProgress) (void)project.onProgress(static_cast<int>(i) + 1, count);
   }
@@ -388,8 +398,10 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
                          IoError::fromErrno(failure).what() + ".");
   }
   const record::Entry* playlist = lastPlaylist(loaded.decoded);
-  undoText(folder, head.nfo, &head.nfoText, problems);
-  undoText(folder, head.playlist, playlist ? &playlist->playlist : nullptr, problems);
+  undoText(folder, head.nfo, {head.nfoText}, problems);
+  std::vector<std::string> playlists = {finishedPlaylist(head)};
+  if (playlist) playlists.push_back(playlist->playlist);
+  undoText(folder, head.playlist, playlists, problems);
 
   if (!problems.empty()) {
     // The record stays, so that what is left can be undone once the files are back.
@@ -461,6 +473,32 @@ void undoRelease(ReleaseProject& project) {
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   undoRecordedRun(project, loaded);
+}
+
+std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
+  const LoadedRecord loaded = loadRecord(project);
+  if (!loaded.usable()) return std::nullopt;
+  RunOnRecord run;
+  if (loaded.finished) return run;
+  run.interrupted = true;
+  const std::vector<PlannedFile>& files = loaded.decoded.head.files;
+  for (const PlannedFile& file : files) run.total += file.present && (file.renames || file.writesTag);
+  // A file is done when its old name holds it no more, or its change of tags is on
+  // record (renames are noted in memory, so a kill can leave them off the record).
+  std::vector<bool> worked(files.size());
+  for (const record::Entry& entry : loaded.decoded.entries)
+    if (entry.kind == record::EntryKind::tagged && entry.file >= 0 &&
+        static_cast<size_t>(entry.file) < files.size())
+      worked[static_cast<size_t>(entry.file)] = true;
+  const platform::FolderScan folder(loaded.decoded.head.folder + "/");
+  for (size_t i = 0; i < files.size(); ++i) {
+    platform::FileIdentity identity;
+    if (files[i].present && files[i].renames &&
+        (folder.identityOf(files[i].oldName, identity) != 0 || identity.inode != files[i].inode))
+      worked[i] = true;
+  }
+  run.done = static_cast<int>(std::count(worked.begin(), worked.end(), true));
+  return run;
 }
 
 }  // namespace quaverly

@@ -3,6 +3,8 @@
 // a run cut short can be finished and any run can be undone. One record per source
 // folder lives in releases/ beside the settings file.
 
+#include <optional>
+
 namespace quaverly {
 
 struct ReleaseProject;
@@ -23,5 +25,15 @@ void undoRelease(ReleaseProject& project);
 // recorded names and values). True when the question was asked, whatever the answer:
 // Make Release then does nothing more. Throws IoError.
 bool offerToFinishRelease(ReleaseProject& project);
+
+// The newest run over project.sourceFolder as its record tells at one reading, or
+// nothing when no usable record is there (canUndoRelease false). For a run that did not
+// reach its end, how far it got: `done` of the `total` files it was to change (those
+// no longer under their old names, or whose change of tags is on record).
+struct RunOnRecord {
+  bool interrupted = false;
+  int done = 0, total = 0;
+};
+std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project);
 
 }  // namespace quaverly

@@ -31,6 +31,7 @@ struct TagChange {
   // empty and 0 when the run leaves the head of the file alone.
   std::string recipe;
   uint64_t oldHeadFingerprint = 0, newHeadFingerprint = 0;
+  uint8_t writeOrder = 0;  // id3v2::WriteOrder of a tag written in place
   // The file as the change leaves it (see PlannedFile::fingerprint).
   uint64_t newFingerprint = 0, newInode = 0;
   int64_t newSize = 0;

@@ -4,6 +4,7 @@
 
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
+#include "platform/FolderNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
@@ -66,7 +67,13 @@ std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
     throw IoError(kErrorSharingViolation,
                   "Another Quaverly window is working on this folder. Try again when it has "
                   "finished.");
+  // Nothing else works on the folder now: a temporary file there, or a head beside
+  // the record, is what a run or an undo that was cut short left.
   platform::RemoveFileQuietly(headInProgress(place));
+  const std::string prefix = platform::kTemporaryPrefix;
+  for (const std::string& name : platform::ListFolderNames(place.folder))
+    if (name.compare(0, prefix.size(), prefix) == 0)
+      platform::RemoveFileQuietly(place.folder + "/" + name);
   return lock;
 }
 
@@ -158,6 +165,7 @@ platform::File* RunRecorder::beforeChanges(const std::vector<TagChange>& changes
     entry.newFingerprint = change.newFingerprint;
     entry.newInode = change.newInode;
     entry.newSize = change.newSize;
+    entry.stage = change.writeOrder;
     pending_ += record::encodeEntry(entry);
   }
   try {

@@ -22,7 +22,8 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder);
 // The lock of the folder of `place`, held by Make Release, Finish and Undo from the plan
 // to their end; nothing for a folder that does not exist. Another holder: IoError 32,
 // "Another Quaverly window is working on this folder. Try again when it has finished."
-// Taking it also removes what a run killed while writing its record left beside it.
+// Taking it also removes the temporary files that a run or an undo cut short left in
+// the folder and beside the record.
 std::optional<platform::FolderLock> lockFolder(const RecordPlace& place);
 
 // Writes the record while a run goes: the head before the first change (synced once,

@@ -8,16 +8,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
+#include "core/TextUtil.h"
+#include "release/FolderActions.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRecord.h"
+#include "release/RunCounts.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
+#include "ui/InterruptedBar.h"
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
 #include "ui/PreviewFindings.h"
@@ -85,6 +89,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
 
   connect(preview_, &QPushButton::clicked, this, [this] {
     guarded([&] {
+      runCountsShown_ = false;
       previewTimer_->stop();
       planner_->start();
       planner_->wait();
@@ -94,8 +99,10 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
           [configureNfo = std::move(configureNfo)] { guarded(configureNfo); });
   connect(previewNfo_, &QPushButton::clicked, this,
           [previewNfo = std::move(previewNfo)] { guarded(previewNfo); });
-  connect(makeRelease_, &QPushButton::clicked, this, [this] { runMakeRelease(); });
-  connect(undo_, &QPushButton::clicked, this, [this] { runUndoRelease(); });
+  connect(makeRelease_, &QPushButton::clicked, this,
+          [this] { runFolderAction(FolderAction::makeRelease); });
+  connect(undo_, &QPushButton::clicked, this,
+          [this] { runFolderAction(FolderAction::undoRelease); });
   // A second press, or one that arrives after the run, asks for nothing new.
   connect(stop_, &QPushButton::clicked, this, [this] { stopAsked_ = running_; });
   project_.onStatusChanged = [this] { showStatus(); };
@@ -220,7 +227,9 @@ void PageThree::setConfigureNfoVisible(bool visible) {
 }
 
 void PageThree::previewSoon() {
-  if (!running_) previewTimer_->start();  // a new change restarts the pause
+  if (running_) return;
+  runCountsShown_ = false;
+  previewTimer_->start();  // a new change restarts the pause
 }
 
 void PageThree::clearPreview() {
@@ -234,33 +243,70 @@ void PageThree::clearPreview() {
 }
 
 void PageThree::folderChanged() {
+  runCountsShown_ = false;
   clearPreview();
-  showUndoAvailable();
+  project_.setStatus("");  // the last action's outcome was about another folder
+  showRecord();
+}
+
+void PageThree::setInterruptedBar(InterruptedBar* bar) {
+  bar_ = bar;
 }
 
 void PageThree::showEvent(QShowEvent* event) {
-  showUndoAvailable();  // a run elsewhere, or a record removed, since it was last shown
+  showRecord();  // a run elsewhere, or a record removed, since it was last shown
   PictureBackdrop::showEvent(event);
 }
 
-void PageThree::showUndoAvailable() {
+void PageThree::showRecord() {
   if (running_) return;  // the run's lock holds every control until it ends
-  bool available = false;
-  guarded([&] { available = canUndoRelease(project_); });
-  undo_->setEnabled(available);
+  showRecord(readRecord());
+}
+
+std::optional<RunOnRecord> PageThree::readRecord() {
+  std::optional<RunOnRecord> run;
+  guarded([&] { run = runOnRecord(project_); });
+  return run;
+}
+
+void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
+  undo_->setEnabled(run.has_value());
+  if (!bar_) return;
+  const std::string& folder = project_.sourceFolder;
+  const std::optional<RunOnRecord> interrupted =
+      run && run->interrupted ? run : std::nullopt;
+  QString text;
+  if (interrupted) {
+    barFolder_ = folder;
+    text = QString("The release in %1 stopped after %2 of %3 files.")
+               .arg(toQt(folder))
+               .arg(interrupted->done)
+               .arg(interrupted->total);
+  } else if (!barFolder_.empty() && barFolder_ == folder &&
+             !DirectoryExists(RemoveTrailingBackslash(folder))) {
+    // Its record is found through the folder: the bar stays until the folder is back.
+    text = QString("The folder %1 of the stopped release is gone.").arg(toQt(folder));
+  } else {
+    barFolder_.clear();
+  }
+  bar_->showText(text);
 }
 
 void PageThree::showPreview(const ReleasePlan& plan) {
   previewList_->showLines(project_.previewLines);
   // The list keeps exactly the preview lines; what the plan does otherwise is shown
   // beside them.
-  markPreviewEntries(previewList_, plan);
+  const bool stoppedFirst = bar_ && bar_->isVisible();
+  const QString stoppedNote =
+      stoppedFirst ? "The stopped release comes first: finish or undo it in the bar above."
+                   : QString();
+  markPreviewEntries(previewList_, plan, stoppedNote);
   // A summary longer than its line ends in "…" and is given whole in the tooltip.
-  const QString summary = findingsSummary(plan);
+  const QString summary = stoppedFirst ? stoppedNote : findingsSummary(plan);
   const QString shown = findingsSummary_->fontMetrics().elidedText(
       summary, Qt::ElideRight, findingsSummary_->width());
   const QString details = findingsDetails(plan);
-  findingsSummary_->setText(shown);
+  if (!runCountsShown_) findingsSummary_->setText(shown);
   findingsSummary_->setToolTip(shown == summary     ? details
                                : details.isEmpty() ? summary
                                                    : summary + '\n' + details);
@@ -278,27 +324,34 @@ void PageThree::showStatus() {
   sinceStatusRepaint_.start();
 }
 
-void PageThree::runMakeRelease() {
+void PageThree::runFolderAction(FolderAction action) {
   previewTimer_->stop();
-  planner_->discard();  // the run changes the files that it would describe
-  inMakeRelease_ = true;
-  project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
-  guarded([&] { makeRelease(project_); });
+  planner_->discard();  // the action changes the files that it would describe
+  const bool runs = action != FolderAction::undoRelease;
+  inMakeRelease_ = runs;
+  if (runs) project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
+  guarded([&] { runOverFolder(project_, action); });
+  // The record (also of a run that stopped or failed half way) is read, and the grid
+  // shows the folder as listed again, while the run's lock still holds: a long record
+  // is read with the window answering, its bar full. The preview then looks at the
+  // folder afresh at the next turn of the event loop.
+  project_.onProgress = nullptr;
+  if (running_) project_.onProgress = [this](int, int total) { return showProgress(total, total); };
+  const std::optional<RunOnRecord> record = readRecord();
   const bool ran = runBegan_;
+  grid_.showTracks();
   endRun();
-  // The rows now name files that have been renamed: their old preview is history.
-  if (ran) clearPreview();
-  showUndoAvailable();  // also after a run that stopped or failed half way
+  clearPreview();
+  showRecord(record);
+  if (ran) showRunCounts();
+  QTimer::singleShot(0, planner_, [this] { guarded([&] { planner_->start(); }); });
 }
 
-void PageThree::runUndoRelease() {
-  previewTimer_->stop();
-  planner_->discard();  // it reads the files that Undo puts back
-  guarded([&] { undoRelease(project_); });
-  showUndoAvailable();
-  // The folder is as it was before the run, or partly so: the preview looks again.
-  clearPreview();
-  planner_->start();
+void PageThree::showRunCounts() {
+  runCountsShown_ = true;
+  const QString counts = toQt(describeRun(project_.lastRun));
+  findingsSummary_->setText(counts);
+  findingsSummary_->setToolTip(counts);
 }
 
 // Make Release is planning over a long table or has begun its run: from here on the
@@ -321,6 +374,9 @@ void PageThree::showRunning() {
 
 bool PageThree::showProgress(int done, int total) {
   if (!running_) {
+    // Listing the folder again after a run that never began (No at the question) has
+    // nothing to show.
+    if (done > 0) return true;
     // Planning calls with nothing done yet; only a long one shows the window busy, so
     // that an ordinary folder goes straight to the question.
     if (done == 0 && !sincePlanning_.isValid()) sincePlanning_.start();

@@ -3,8 +3,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "release/ReleaseRecord.h"
 #include "ui/Background.h"
 
 class QCheckBox;
@@ -16,6 +19,8 @@ class QPushButton;
 namespace quaverly {
 
 class FieldBindings;
+class InterruptedBar;
+enum class FolderAction;
 struct ReleasePlan;
 class PreviewList;
 class PreviewPlanner;
@@ -41,8 +46,17 @@ public:
   void previewSoon();
   // The preview of another folder's rows means nothing: the list and its marks go.
   void clearPreview();
-  // Another folder has its own record, or none: the list goes, Undo follows the record.
+  // Another folder has its own record, or none: the list and the status go, Undo and
+  // the interrupted bar follow the record.
   void folderChanged();
+  // The bar that says when the folder's newest run is interrupted; the page shows it
+  // as it shows Undo, from the record.
+  void setInterruptedBar(InterruptedBar* bar);
+  // Undo Last Release and the interrupted bar as the folder's record has them now.
+  void showRecord();
+  // Make Release, the bar's Finish or an Undo: the run, then the table listed again
+  // from the folder and a fresh preview of it.
+  void runFolderAction(FolderAction action);
   // Make Release is running (and the window handles events between its files).
   bool running() const { return running_; }
 
@@ -54,13 +68,14 @@ private:
   void placeRunControls();
   void showPreview(const ReleasePlan& plan);
   void showStatus();
-  void runMakeRelease();
   void showRunning();
   bool showProgress(int done, int total);
   void endRun();
-  void runUndoRelease();
-  // Undo Last Release can be pressed exactly when a run over the folder is on record.
-  void showUndoAvailable();
+  // The line under the list says what the run just did, until the preview is asked for.
+  void showRunCounts();
+  // What the folder's record says: a run on record, and whether it is interrupted.
+  std::optional<RunOnRecord> readRecord();
+  void showRecord(const std::optional<RunOnRecord>& run);
 
   ReleaseProject& project_;
   TrackGrid& grid_;
@@ -73,7 +88,10 @@ private:
   QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;
   PreviewPlanner* planner_;
+  InterruptedBar* bar_ = nullptr;
+  std::string barFolder_;  // the folder the bar was shown for
   bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;
+  bool runCountsShown_ = false;
   std::unique_ptr<RunLock> lock_;
 };
 

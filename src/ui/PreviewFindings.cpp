@@ -21,7 +21,7 @@ QString problems(int count) {
 
 }  // namespace
 
-void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
+void markPreviewEntries(QListWidget* list, const ReleasePlan& plan, const QString& firstNote) {
   for (const PlannedFile& file : plan.files) {
     QListWidgetItem* entry = file.id3v2Frames.empty() ? nullptr : list->item(file.row - 1);
     if (entry) entry->setData(PreviewList::kId3v2FramesRole, toQt(file.id3v2Frames));
@@ -30,6 +30,17 @@ void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
   const QIcon stop = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
   const QColor warningColour(176, 72, 0), stopColour(192, 0, 0);
   const std::vector<NamingFinding>& findings = plan.findings;
+  int top = 0;  // the entries before row 1's
+  const auto addOnTop = [&](const QString& text, bool blocks) {
+    auto* entry = new QListWidgetItem(text);
+    entry->setIcon(blocks ? stop : warning);
+    entry->setForeground(blocks ? stopColour : warningColour);
+    entry->setToolTip(text);
+    list->insertItem(top++, entry);
+  };
+  if (!firstNote.isEmpty()) addOnTop(firstNote, true);
+  for (const NamingFinding& finding : findings)
+    if (finding.row == 0) addOnTop(toQt(finding.message), finding.blocks);
   // Findings come ordered by row, so the messages of one row follow one another.
   for (size_t i = 0; i < findings.size();) {
     const int row = findings[i].row;
@@ -39,7 +50,7 @@ void markPreviewEntries(QListWidget* list, const ReleasePlan& plan) {
       messages << toQt(findings[i].message);
       blocks = blocks || findings[i].blocks;
     }
-    QListWidgetItem* entry = row > 0 ? list->item(row - 1) : nullptr;
+    QListWidgetItem* entry = row > 0 ? list->item(top + row - 1) : nullptr;
     if (!entry) continue;
     entry->setIcon(blocks ? stop : warning);
     entry->setForeground(blocks ? stopColour : warningColour);

@@ -15,10 +15,12 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <optional>
 
 #include "project/ReleaseProject.h"
 #include "core/AppPaths.h"
+#include "release/FolderActions.h"
 #include "core/TextUtil.h"
 #include "platform/Platform.h"
 #include "release/TemplateSettings.h"
@@ -29,6 +31,7 @@
 #include "ui/FieldBindings.h"
 #include "ui/FocusRing.h"
 #include "ui/FolderDrop.h"
+#include "ui/InterruptedBar.h"
 #include "ui/NfoDetailsDialog.h"
 #include "ui/NfoPreviewWindow.h"
 #include "ui/PageOne.h"
@@ -37,6 +40,7 @@
 #include "ui/TemplateList.h"
 #include "ui/TrackGrid.h"
 #include "ui/WindowPalette.h"
+#include "ui/WizardStyle.h"
 
 namespace quaverly {
 
@@ -85,6 +89,7 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   pages_->addWidget(pageThree_);
   pages_->setCurrentWidget(pageOne_);
 
+  placeInterruptedBar();
   placeBottomRow();
   setTabOrder();
   setNavigationButtons();
@@ -93,11 +98,29 @@ WizardWindow::WizardWindow(ReleaseProject& project, QWidget* parent)
   takeDropsFromEditBoxes();
   new FocusRing(this);
   loadSettings();
+  pageThree_->showRecord();
   watchWhatTheNfoIsMadeOf();
+  keepWizardStyle(this);
   pageOne_->folderBox()->setFocus();
 }
 
 WizardWindow::~WizardWindow() = default;
+
+void WizardWindow::placeInterruptedBar() {
+  // Over the top of the page area, whatever page is shown.
+  interruptedBar_ = new InterruptedBar(this, pageWidth);
+  interruptedBar_->move(pages_->pos());
+  pageThree_->setInterruptedBar(interruptedBar_);
+  // Finish and Undo run on page 3, where the run shows its progress and Stop.
+  const auto onPageThree = [this](FolderAction action) {
+    guarded([&] { showPage(3); });
+    pageThree_->runFolderAction(action);
+  };
+  connect(interruptedBar_->finishButton(), &QPushButton::clicked, this,
+          [onPageThree] { onPageThree(FolderAction::finishRelease); });
+  connect(interruptedBar_->undoButton(), &QPushButton::clicked, this,
+          [onPageThree] { onPageThree(FolderAction::undoRelease); });
+}
 
 void WizardWindow::placeBottomRow() {
   auto* line = new QFrame(this);
@@ -118,7 +141,9 @@ void WizardWindow::placeBottomRow() {
 
 void WizardWindow::setTabOrder() const {
   // One chain over every page; Tab skips the controls of the pages not shown.
-  std::vector<QWidget*> order = pageOne_->tabOrder();
+  std::vector<QWidget*> order{interruptedBar_->finishButton(), interruptedBar_->undoButton()};
+  const std::vector<QWidget*> first = pageOne_->tabOrder();
+  order.insert(order.end(), first.begin(), first.end());
   for (const auto& page : {pageTwo_->tabOrder(), pageThree_->tabOrder()})
     order.insert(order.end(), page.begin(), page.end());
   order.insert(order.end(), {about_, back_, next_, cancel_});  // as the row reads
@@ -203,6 +228,11 @@ void WizardWindow::goBack() {
   setNavigationButtons();
 }
 
+void WizardWindow::showPage(int page) {
+  pages_->setCurrentIndex(page - 1);
+  setNavigationButtons();
+}
+
 void WizardWindow::showAbout() {
   using namespace platform;
   MessageBoxA(
@@ -211,7 +241,8 @@ void WizardWindow::showAbout() {
       "\r\n"
       "Release Date: o2-Nov-98\r\n"
       "\r\n"
-      "Reach the author through the issue tracker named in the README.",
+      "MIT licence. Report problems at https://github.com/quaverly/quaverly/issues "
+      "(the README's \"Reporting problems\" says what to include).",
       "Quaverly 1.1", MB_ICONINFORMATION | MB_OK);
 }
 
@@ -281,7 +312,10 @@ void WizardWindow::showNfoDetails() {
 }
 
 void WizardWindow::showNfoPreview() {
-  if (!nfoPreview_) nfoPreview_ = new NfoPreviewWindow(project_, this);
+  if (!nfoPreview_) {
+    nfoPreview_ = new NfoPreviewWindow(project_, this);
+    placeBeside(nfoPreview_);
+  }
   nfoPreview_->show();
   nfoPreview_->raise();
   nfoPreview_->activateWindow();
@@ -305,6 +339,26 @@ void WizardWindow::watchWhatTheNfoIsMadeOf() {
     connect(grid, &QTableWidget::cellChanged, this, changed);
   for (auto* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, changed);
+}
+
+void WizardWindow::placeBeside(QWidget* other) const {
+  // Right of the wizard where the screen has room, else left of it; never over it.
+  const QRect wizard = frameGeometry();
+  const QScreen* screen = this->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const QMargins frame(geometry().left() - wizard.left(), geometry().top() - wizard.top(),
+                       wizard.right() - geometry().right(), wizard.bottom() - geometry().bottom());
+  const int outerWidth = other->width() + frame.left() + frame.right();
+  const bool rightFits = room.isNull() || wizard.right() + 1 + outerWidth <= room.right() + 1;
+  const int left = rightFits ? wizard.right() + 1 : std::max(room.left(), wizard.left() - outerWidth);
+  const int top = std::max(room.isNull() ? wizard.top() : room.top(), wizard.top());
+  other->move(left, top);
+}
+
+void WizardWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && interruptedBar_->isVisible())
+    pageThree_->showRecord();
+  QWidget::changeEvent(event);
 }
 
 void WizardWindow::showEvent(QShowEvent* event) {

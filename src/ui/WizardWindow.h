@@ -9,6 +9,7 @@ class QStackedWidget;
 namespace quaverly {
 
 class FieldBindings;
+class InterruptedBar;
 class NfoDetailsDialog;
 class NfoPreviewWindow;
 class PageOne;
@@ -40,6 +41,9 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Back in the window, the interrupted bar looks at the record again (the folder may
+  // have gone meanwhile).
+  void changeEvent(QEvent* event) override;
 
 private:
   void placeBottomRow();
@@ -52,10 +56,14 @@ private:
   void goNext();
   void goBack();
   void setNavigationButtons();
+  void placeInterruptedBar();
+  void showPage(int page);
   void showAbout();
   void askToClose();
   void showNfoDetails();
   void showNfoPreview();
+  // Moves a window of its own beside this one.
+  void placeBeside(QWidget* other) const;
   void watchWhatTheNfoIsMadeOf();
 
   ReleaseProject& project_;
@@ -66,6 +74,7 @@ private:
   PageThree* pageThree_;
   NfoDetailsDialog* nfoDialog_;
   NfoPreviewWindow* nfoPreview_ = nullptr;  // made at its first opening
+  InterruptedBar* interruptedBar_;
   QPushButton *about_, *back_, *next_, *cancel_;
   bool templatesListed_ = false;
 };

@@ -73,9 +73,12 @@ struct rlimit { unsigned long long rlim_cur, rlim_max; };
 constexpr int RLIMIT_FSIZE = 1, SIGKILL = 9, SIGXFSZ = 25, WNOHANG = 1;
 inline int setrlimit(int, const rlimit*) { QUAVERLY_STAND_IN("setrlimit"); }
 inline int pause() { QUAVERLY_STAND_IN("pause"); }
+using useconds_t = unsigned;
+inline int usleep(useconds_t) { QUAVERLY_STAND_IN("usleep"); }
 inline int setuid(int) { QUAVERLY_STAND_IN("setuid"); }
 inline int setgid(int) { QUAVERLY_STAND_IN("setgid"); }
 inline int WIFEXITED(int) { QUAVERLY_STAND_IN("WIFEXITED"); }
 inline int WTERMSIG(int) { QUAVERLY_STAND_IN("WTERMSIG"); }
+inline int WIFSIGNALED(int) { QUAVERLY_STAND_IN("WIFSIGNALED"); }
 inline int WEXITSTATUS(int) { QUAVERLY_STAND_IN("WEXITSTATUS"); }
 #endif

@@ -4,13 +4,17 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -196,6 +200,87 @@ TEST_F(ContrastTest, UnderADarkPalette) {
   startOverFiles();
   expectEveryPageReadable("dark");
 }
+
+// Every caption and value fits its control: a text wider than its room, or a line of
+// text taller than the box it is typed in, would be cut.
+void expectWhole(QWidget* window, const std::string& when) {
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->window() != window || !widget->isVisibleTo(window)) continue;
+    const std::string name = widget->objectName().toStdString();
+    const QFontMetrics metrics(widget->font());
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      const QString caption = QString(button->text()).remove('&');
+      EXPECT_LE(metrics.horizontalAdvance(caption) + 6, button->width()) << when << ": " << name;
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      option.text = box->text();
+      const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+      EXPECT_LE(metrics.horizontalAdvance(QString(box->text()).remove('&')), room.width() + 1)
+          << when << ": " << name;
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      // The field of the text and the arrow beside it, inside the box.
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      option.editable = combo->isEditable();
+      option.frame = combo->hasFrame();
+      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, combo);
+      const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxArrow, combo);
+      EXPECT_GE(field.height(), metrics.height()) << when << ": " << name;
+      EXPECT_TRUE(combo->rect().contains(arrow) && arrow.width() >= 8) << when << ": " << name;
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      // The field of the text and the arrow beside it, inside the box.
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      option.editable = combo->isEditable();
+      option.frame = combo->hasFrame();
+      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, combo);
+      const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxArrow, combo);
+      EXPECT_GE(field.height(), metrics.height()) << when << ": " << name;
+      EXPECT_TRUE(combo->rect().contains(arrow) && arrow.width() >= 8) << when << ": " << name;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      // The text area inside the frame, as the style lays it out.
+      QStyleOptionFrame option;
+      option.initFrom(edit);
+      option.lineWidth = edit->hasFrame() ? 1 : 0;
+      const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+      EXPECT_GE(text.height(), metrics.height()) << when << ": " << name << " in "
+                                                 << edit->parentWidget()->objectName().toStdString();
+    }
+  }
+}
+
+// The styles a desktop may give: the wizard is read, and keeps its look, under each.
+class StyleTest : public ContrastTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  void TearDown() override {
+    ContrastTest::TearDown();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+  }
+};
+
+TEST_P(StyleTest, EveryPageAndTheDialogAreReadableAndShowTheirTextsWhole) {
+  QStyle* style = QStyleFactory::create(GetParam());
+  if (!style) GTEST_SKIP() << GetParam() << " is not installed (Debian: adwaita-qt6)";
+  QApplication::setStyle(style);
+  startOverFiles();
+  expectWhole(window.get(), GetParam());
+  expectEveryPageReadable(GetParam());
+  auto* dialog = window->findChild<QWidget*>("TForm2");
+  dialog->show();
+  expectWhole(dialog, std::string(GetParam()) + ", the NFO Extensions dialog");
+  dialog->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StyleTest,
+                         ::testing::Values("Fusion", "Windows", "Adwaita", "Adwaita-Dark"),
+                         [](const auto& info) {
+                           return QString(info.param).remove('-').toStdString();
+                         });
 
 TEST_F(ContrastTest, AfterTheThemeTurnsDarkWhileTheWindowIsOpen) {
   startOverFiles();

@@ -25,6 +25,11 @@ namespace {
 
 class FolderAndPreviewTest : public WizardFixture {
 protected:
+  // A template that can be used: the list then shows the rows alone.
+  void SetUp() override {
+    WizardFixture::SetUp();
+    useShippedTemplate();
+  }
   void goToPage(int page) const {
     while (window->currentPage() < page) click("btnNext");
     while (window->currentPage() > page) click("btnBack");

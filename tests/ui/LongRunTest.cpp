@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -57,6 +58,7 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
 
   struct Seen {
     bool ran = false, progressShown = false, stopUsable = false, othersDisabled = true;
+    bool navigationGreyed = true;
     size_t boxesAsked = 0;
     bool closed = true;
   } seen;
@@ -69,6 +71,17 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
     for (const char* other : {"btnMakeRelease", "btnPreview", "Edit5", "c1", "btnBack",
                               "btnCancel", "btnAbout", "sg", "Edit1", "lf"})
       seen.othersDisabled &= !find<QWidget>(other)->isEnabled();
+    // Drawn greyed too: no caption of the bottom row is painted in black, Next's included.
+    const QImage shot = window->grab().toImage();
+    for (const char* name : {"btnAbout", "btnBack", "btnNext", "btnCancel"}) {
+      const auto* button = find<QWidget>(name);
+      const QRect area(button->mapTo(window.get(), QPoint(4, 4)), button->size() - QSize(8, 8));
+      int darkest = 255;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+          darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+      seen.navigationGreyed &= darkest >= 80;
+    }
     seen.closed = window->close();  // the frame's close box does nothing mid-run
     click("btnStop");
     click("btnStop");  // a second press changes nothing
@@ -80,6 +93,7 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
   EXPECT_TRUE(seen.progressShown);
   EXPECT_TRUE(seen.stopUsable);
   EXPECT_TRUE(seen.othersDisabled);
+  EXPECT_TRUE(seen.navigationGreyed);
   EXPECT_FALSE(seen.closed);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(boxes.size(), 1u);  // neither the close question nor an error

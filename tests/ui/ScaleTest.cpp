@@ -29,11 +29,6 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr qint64 kRepaintIntervalMs = 15;
 
-std::string templateFolder() {
-  if (const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR")) return folder;
-  return std::string(QT_TESTCASE_SOURCEDIR) + "/../templates";
-}
-
 std::string oldName(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "t%05d.mp3", i);
@@ -64,15 +59,21 @@ void fillFolder(const TempDir& folder) {
   }
 }
 
-// Records what the status line showed each time it was painted.
+// Records what the status line showed each time it was painted, and apart from that
+// the paints made at once by a status change (the throttled repaints): the window also
+// paints the line whenever it handles its events between files, and those paints are
+// not the run's to count.
 class PaintRecorder : public QObject {
 public:
   explicit PaintRecorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == label_ && event->type() == QEvent::Paint) painted.push_back(label_->text());
+    if (watched != label_ || event->type() != QEvent::Paint) return false;
+    painted.push_back(label_->text());
+    if (inStatusChange) immediate.push_back(label_->text());
     return false;
   }
-  std::vector<QString> painted;
+  std::vector<QString> painted, immediate;
+  bool inStatusChange = false;
 
 private:
   QLabel* label_;
@@ -82,7 +83,7 @@ class ScaleTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    std::filesystem::copy_file(templateFolder() + "/velvet.qvt", program.native("velvet.qvt"));
+    useShippedTemplate();
     fillFolder(music);
   }
 };
@@ -117,19 +118,21 @@ TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSpa
   std::vector<std::string> changes;
   std::function<void()> windowHandler = project.onStatusChanged;
   ASSERT_TRUE(windowHandler);
-  project.onStatusChanged = [&] {
-    changes.push_back(project.statusText);
-    windowHandler();
-  };
   auto* status = find<QLabel>("ls");
   QCoreApplication::processEvents();  // no pending paint may count as one of the run's
   PaintRecorder recorder(status);
+  project.onStatusChanged = [&] {
+    changes.push_back(project.statusText);
+    recorder.inStatusChange = true;
+    windowHandler();
+    recorder.inStatusChange = false;
+  };
   boxes.clear();
   QElapsedTimer run;
   run.start();
   click("btnMakeRelease");
   const qint64 runMs = run.elapsed();
-  const std::vector<QString> duringRun = recorder.painted;
+  const std::vector<QString> duringRun = recorder.immediate;
   project.onStatusChanged = windowHandler;
 
   ASSERT_EQ(boxes.size(), 1u);  // the confirmation only, no error

@@ -53,7 +53,8 @@ TEST_F(UndoReleaseTest, UndoFollowsTheRecordPutsTheOldFilesBackAndThePreviewLook
   ASSERT_EQ(status(), "All Done.");
   ASSERT_FALSE(music.exists("a.mp3"));
   EXPECT_TRUE(undoEnabled());
-  EXPECT_TRUE(find<QLabel>("lFindings")->text().isEmpty());  // the old preview is gone
+  // The line under the list says what the run did.
+  EXPECT_EQ(find<QLabel>("lFindings")->text(), "3 renamed, 2 tags written, playlist written");
 
   // Each folder has a record of its own.
   TempDir other;

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -43,6 +45,12 @@ inline QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
     if (candidate->isVisible()) editor = candidate;
   if (editor) editor->selectAll();
   return editor;
+}
+
+// The shipped templates: where the test run says, else in the source tree.
+inline std::string templateFolder() {
+  if (const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR")) return folder;
+  return std::string(QT_TESTCASE_SOURCEDIR) + "/../templates";
 }
 
 class WizardFixture : public ::testing::Test, protected FakeDesktop {
@@ -87,6 +95,11 @@ protected:
 
   void writeSettings(const std::string& lines) const {
     program.write("quaverly.ini", "[options]\r\n" + lines);
+  }
+
+  // The shipped template velvet.qvt in the program folder, for a run that writes the NFO.
+  void useShippedTemplate() const {
+    std::filesystem::copy_file(templateFolder() + "/velvet.qvt", program.native("velvet.qvt"));
   }
 
   void writeMp3s(const std::vector<std::string>& names) const {

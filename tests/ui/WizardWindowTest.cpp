@@ -302,6 +302,7 @@ TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsOneErrorBoxAndTheWindowGoes
 }
 
 TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
+  useShippedTemplate();
   writeMp3s({"a.mp3", "b.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));
@@ -424,18 +425,11 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   EXPECT_FALSE(list->item(1)->icon().isNull());
 }
 
-// The shipped templates: where the test run says, else in the source tree.
-std::string templateFolder() {
-  if (const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR")) return folder;
-  return std::string(QT_TESTCASE_SOURCEDIR) + "/../templates";
-}
-
 class MakeReleaseTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    std::filesystem::copy_file(templateFolder() + "/velvet.qvt",
-                               program.native("velvet.qvt"));
+    useShippedTemplate();
     writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
     start();
     type("Edit1", QString::fromStdString(music.path()));
@@ -505,6 +499,9 @@ TEST_F(WizardWindowTest, AboutBoxAndCloseQuestion) {
       "Release Date: o2-Nov-98\r\n\r\n";
   EXPECT_EQ(boxes[0].text.substr(0, firstFive.size()), firstFive);
   EXPECT_EQ(QString::fromStdString(boxes[0].text).count("\r\n"), 5);
+  const std::string last = boxes[0].text.substr(firstFive.size());
+  for (const char* part : {"MIT", "https://github.com/quaverly/quaverly/issues", "Reporting problems"})
+    EXPECT_NE(last.find(part), std::string::npos) << part;
 
   answer = platform::IDNO;
   click("btnCancel");

@@ -1,12 +1,15 @@
 // Renders the three wizard pages, the NFO Extensions dialog and the NFO preview to PNG
 // files, driving the real window over a small demonstration folder, and page 1 once
-// more under a dark desktop palette. Used by scripts/screenshots.
+// more under a dark desktop palette; or the bar of a stopped release and page 3 after
+// finishing it. Used by scripts/screenshots.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -16,7 +19,9 @@
 
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "naming/TrackTable.h"
 #include "release/NfoDetails.h"
+#include "release/ReleaseBuilder.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NfoPreviewWindow.h"
 #include "ui/WizardWindow.h"
@@ -86,14 +91,50 @@ bool saveDark(QWidget* window, const QString& path) {
   return false;
 }
 
+// A release stopped after two of its files, then a new window on the folder: its bar,
+// and page 3 once Finish has run.
+bool saveInterrupted(const std::string& folder, const QString& output) {
+  quaverly::platform::SetMessageBoxHandler(
+      [](const std::string&, const std::string&, unsigned) { return quaverly::platform::IDYES; });
+  {
+    quaverly::ReleaseProject run;
+    run.sourceFolder = folder;
+    run.naming.groupId = "kv98";
+    run.defaultArtist = "Lumen Drift";
+    run.writeNfo = false;
+    quaverly::prepare(run);
+    run.onProgress = [](int done, int) { return done < 2; };
+    quaverly::makeRelease(run);
+  }
+  quaverly::ReleaseProject project;
+  quaverly::WizardWindow window(project);
+  project.nfo = quaverly::createNfoDetails();
+  window.setSourceFolder(folder);
+  control<QComboBox>(&window, "Edit4")->setEditText("kv98");
+  control<QLineEdit>(&window, "Edit2")->setText("Lumen Drift");
+  window.show();
+  bool saved = save(&window, output + "/interrupted-bar.png");
+  control<QPushButton>(&window, "btnFinishRelease")->click();
+  // The preview of the folder as it is now, which the page plans on its own.
+  auto* list = control<QListWidget>(&window, "lf");
+  QElapsedTimer waited;
+  waited.start();
+  while (list && list->count() == 0 && waited.elapsed() < 5000) QApplication::processEvents();
+  saved &= save(&window, output + "/page3-adwaita-dark.png");
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // --dark renders every picture under the dark desktop palette, to look them over.
+  // --dark renders every picture under the dark desktop palette, to look them over;
+  // --interrupted renders the bar of a stopped run and page 3 (under the style given).
   const bool allDark = argc == 4 && QString(argv[1]) == "--dark";
-  if (argc != 3 && !allDark) {
-    std::fprintf(stderr, "usage: %s [--dark] <templates folder> <output folder>\n", argv[0]);
+  const bool interrupted = argc == 4 && QString(argv[1]) == "--interrupted";
+  if (argc != 3 && !allDark && !interrupted) {
+    std::fprintf(stderr, "usage: %s [--dark | --interrupted] <templates folder> <output folder>\n",
+                 argv[0]);
     return 2;
   }
   if (allDark) QApplication::setPalette(darkPalette());
@@ -119,6 +160,12 @@ int main(int argc, char** argv) {
   quaverly::platform::SetProgramPathForTesting(programFolder.filePath("quaverly").toStdString());
   quaverly::platform::SetMessageBoxHandler(
       [](const std::string&, const std::string&, unsigned) { return quaverly::platform::IDNO; });
+
+  if (interrupted) {
+    const bool done = saveInterrupted(musicFolder.path().toStdString(), output);
+    musicFolder.removeRecursively();
+    return done ? 0 : 1;
+  }
 
   quaverly::ReleaseProject project;
   quaverly::WizardWindow window(project);

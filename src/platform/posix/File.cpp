@@ -265,7 +265,9 @@ void RemoveFile(const std::string& path) {
 std::string MoveAside(const std::string& path, const std::string& suffix) {
   for (int number = 1;; ++number) {
     std::string aside = path + suffix;
-    if (number > 1) aside += "-" + std::to_string(number);
+    // Appended piece by piece: GCC 12 at -O3 takes "-" + to_string(...) for an
+    // overlapping copy (-Wrestrict) and stops the optimised build.
+    if (number > 1) aside.append("-").append(std::to_string(number));
     if (MoveFileA(path, aside)) return aside;
     if (errno != EEXIST) throwErrno();
   }

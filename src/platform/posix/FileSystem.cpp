@@ -142,15 +142,15 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folderAndWildcard)
   return listMatching<FolderEntry>(
       folderAndWildcard, [](int dirFd, const dirent& entry) -> std::optional<FolderEntry> {
         switch (entry.d_type) {
-          case DT_REG: return FolderEntry{entry.d_name, EntryKind::file};
-          case DT_DIR: return FolderEntry{entry.d_name, EntryKind::folder};
-          case DT_LNK: return FolderEntry{entry.d_name, EntryKind::link};
+          case DT_REG: return FolderEntry{entry.d_name, EntryKind::file, entry.d_ino};
+          case DT_DIR: return FolderEntry{entry.d_name, EntryKind::folder, entry.d_ino};
+          case DT_LNK: return FolderEntry{entry.d_name, EntryKind::link, entry.d_ino};
           case DT_UNKNOWN: break;
-          default: return FolderEntry{entry.d_name, EntryKind::other};
+          default: return FolderEntry{entry.d_name, EntryKind::other, entry.d_ino};
         }
         struct stat info {};
         if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-        return FolderEntry{entry.d_name, kindOfMode(info.st_mode)};
+        return FolderEntry{entry.d_name, kindOfMode(info.st_mode), entry.d_ino};
       });
 }
 

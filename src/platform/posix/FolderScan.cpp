@@ -14,6 +14,12 @@ namespace quaverly::platform {
 
 namespace {
 
+// A name in the folder as the system may be given it: one entry (no separator), and no
+// NUL, which would end the name early and so name another entry.
+bool plainName(const std::string& name) {
+  return !name.empty() && name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
 EntryKind kindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::file;
   if (S_ISDIR(mode)) return EntryKind::folder;
@@ -160,7 +166,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
 
 int FolderScan::identityOf(const std::string& name, FileIdentity& identity) const {
   struct stat info {};
-  if (fd_ < 0) return ENOENT;
+  if (fd_ < 0 || !plainName(name)) return ENOENT;
   if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   identity = posix::identityOf(info);
   return 0;
@@ -168,7 +174,7 @@ int FolderScan::identityOf(const std::string& name, FileIdentity& identity) cons
 
 int FolderScan::open(const std::string& name, bool forWriting, std::optional<File>& file) const {
   file.reset();
-  if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos) return ENOENT;
+  if (fd_ < 0 || !plainName(name)) return ENOENT;
   int fd;
   do {
     fd = ::openat(fd_, name.c_str(),
@@ -193,6 +199,7 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
 
 int FolderScan::rename(const std::string& from, const std::string& to) const {
   if (fd_ < 0) return ENOENT;
+  if (!plainName(from) || !plainName(to)) return EINVAL;
   if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
   // The file system refuses the flag: a hard link fails on an existing name too.

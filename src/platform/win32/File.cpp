@@ -259,7 +259,7 @@ void RemoveFile(const std::string& path) {
 std::string MoveAside(const std::string& path, const std::string& suffix) {
   for (int number = 1;; ++number) {
     std::string aside = path + suffix;
-    if (number > 1) aside += "-" + std::to_string(number);
+    if (number > 1) aside.append("-").append(std::to_string(number));
     if (MoveFileA(path, aside)) return aside;
     if (errorKind(static_cast<int>(GetLastError())) != ErrorKind::exists) throwLastError();
   }

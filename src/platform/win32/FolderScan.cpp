@@ -12,6 +12,12 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A name in the folder as the system may be given it: one entry (no separator), and no
+// NUL, which would end the name early and so name another entry.
+bool plainName(const std::string& name) {
+  return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+}
+
 EntryKind kindOfAttributes(DWORD attributes) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::folder;
@@ -77,8 +83,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
                          FileFacts& facts, HeadLength headLength, bool forWriting,
                          bool keep) const {
   facts.clear();
-  if (!handle_ || name.empty() ||
-      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+  if (!handle_ || !plainName(name)) {
     facts.openError = ERROR_FILE_NOT_FOUND;
     return;
   }
@@ -141,7 +146,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
 }
 
 int FolderScan::identityOf(const std::string& name, FileIdentity& identity) const {
-  if (!handle_ || name.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!handle_ || !plainName(name)) return ERROR_FILE_NOT_FOUND;
   HANDLE entry = CreateFileW(win32::widePath(folder_ + name).c_str(), 0, kShareAll, nullptr,
                              OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -157,8 +162,7 @@ int FolderScan::identityOf(const std::string& name, FileIdentity& identity) cons
 
 int FolderScan::open(const std::string& name, bool forWriting, std::optional<File>& file) const {
   file.reset();
-  if (!handle_ || name.empty() || name.find_first_of("/\\") != std::string::npos)
-    return ERROR_FILE_NOT_FOUND;
+  if (!handle_ || !plainName(name)) return ERROR_FILE_NOT_FOUND;
   const std::wstring path = win32::widePath(folder_ + name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
@@ -186,6 +190,7 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
 
 int FolderScan::rename(const std::string& from, const std::string& to) const {
   if (!handle_) return ERROR_PATH_NOT_FOUND;
+  if (!plainName(from) || !plainName(to)) return ERROR_INVALID_NAME;
   // MoveFileW never replaces an existing entry; a new name that differs only in case
   // renames the file itself.
   if (MoveFileW(win32::widePath(folder_ + from).c_str(), win32::widePath(folder_ + to).c_str()))
