@@ -256,8 +256,8 @@ TEST(AppPathsOnWindows, TheKnownFoldersHoldTheUsersFiles) {
   TempDir portable;
   platform::SetProgramPathForTesting(portable.file("quaverly.exe"));
   EXPECT_EQ(SettingsDirectory(), portable.path() + "\\");
-  EXPECT_EQ(TemplateDirectories(),
-            (std::vector<std::string>{roaming + "\\Quaverly\\templates\\", portable.path() + "\\"}));
+  EXPECT_EQ(TemplateDirectories(), (std::vector<std::string>{roaming + "\\Quaverly\\templates\\",
+                                                             portable.path() + "\\"}));
   EXPECT_EQ(TemplatePath("none.qvt"), portable.file("none.qvt"));
   EXPECT_EQ(MusicFolder(), platform::KnownFolder(platform::UserFolder::music));
 

@@ -1,6 +1,5 @@
 #include "platform/Platform.h"
 
-#include "support/Portable.h"
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -9,9 +8,12 @@
 
 #include "core/TextUtil.h"
 #include "platform/File.h"
+#include "platform/FileNames.h"
 #include "platform/FolderNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
+#include "platform/UserFolders.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -231,6 +233,79 @@ TEST(Platform, ErrorModeReturnsThePreviousMode) {
   const unsigned before = platform::SetErrorMode(platform::SEM_FAILCRITICALERRORS);
   EXPECT_EQ(platform::SetErrorMode(before), platform::SEM_FAILCRITICALERRORS);
 }
+
+
+#ifdef _WIN32
+// What the Windows side owes to NTFS: names without regard to case, paths past the old
+// limit of 260 characters, a file that another program holds, and read-only attributes.
+TEST(PlatformOnWindows, NamesCompareWithoutCaseAndACaseOnlyRenameKeepsTheFile) {
+  EXPECT_TRUE(platform::SameFileName("b.mp3", "B.MP3"));
+  EXPECT_TRUE(platform::SameFileName("caf\xC3\xA9.mp3", "CAF\xC3\x89.MP3"));
+  EXPECT_FALSE(platform::SameFileName("a.mp3", "b.mp3"));
+  EXPECT_EQ(platform::FileNameHashValue("caf\xC3\xA9.mp3"),
+            platform::FileNameHashValue("CAF\xC3\x89.MP3"));
+
+  TempDir dir;
+  dir.write("a.mp3", "keep");
+  const platform::FolderScan folder(dir.path());
+  EXPECT_EQ(folder.rename("a.mp3", "A.MP3"), 0);
+  // NTFS then spells the name anew; wine over a Linux file system may keep the old
+  // spelling. Either way it is one file, whole.
+  const std::vector<platform::FoundEntry> found = platform::FindEntries(dir.file("*.mp3"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(platform::SameFileName(found[0].name, "A.MP3"));
+  EXPECT_EQ(dir.read("A.MP3"), "keep");
+  dir.write("b.mp3", "other");
+  EXPECT_EQ(errorKind(folder.rename("b.mp3", "a.mp3")), ErrorKind::exists);
+  EXPECT_EQ(dir.read("b.mp3"), "other");
+}
+
+TEST(PlatformOnWindows, PathsLongerThan260CharactersWork) {
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 300) folder += "\\a-folder-with-a-long-name";
+  platform::CreateFolders(folder);
+  const std::string path = folder + "\\01 track.mp3";
+  File(path, OpenMode::create).writeAll("long");
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "long");
+  ASSERT_EQ(platform::FindEntries(folder + "\\*.mp3").size(), 1u);
+  EXPECT_TRUE(platform::MoveFileA(path, folder + "\\02 track.mp3"));
+  platform::RemoveFile(folder + "\\02 track.mp3");
+  EXPECT_TRUE(platform::FindEntries(folder + "\\*.mp3").empty());
+}
+
+TEST(PlatformOnWindows, AFileHeldByAnotherProgramIsNeitherRenamedNorLost) {
+  TempDir dir;
+  dir.write("held.mp3", "keep");
+  const std::wstring held(dir.file("held.mp3").begin(), dir.file("held.mp3").end());
+  HANDLE other = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(platform::MoveFileA(dir.file("held.mp3"), dir.file("new.mp3")));
+  EXPECT_EQ(IoError::lastError().kind(), ErrorKind::sharing);
+  CloseHandle(other);
+  EXPECT_EQ(dir.read("held.mp3"), "keep");
+  EXPECT_FALSE(dir.exists("new.mp3"));
+}
+
+TEST(PlatformOnWindows, AFolderReadOnlyAttributeMeansNothingAFilesRefusesTheWrite) {
+  TempDir dir;
+  dir.makeFolder("marked");
+  const std::wstring marked(dir.file("marked").begin(), dir.file("marked").end());
+  ASSERT_TRUE(SetFileAttributesW(marked.c_str(), 0x01));  // FILE_ATTRIBUTE_READONLY
+  EXPECT_NO_THROW(platform::ReplaceFileAtomically(dir.file("marked\\quaverly.ini"), "x"));
+  EXPECT_EQ(dir.read("marked/quaverly.ini"), "x");
+  SetFileAttributesW(marked.c_str(), 0x10);  // a plain folder again, for the clean-up
+
+  dir.write("locked.mp3", "keep");
+  const std::wstring locked(dir.file("locked.mp3").begin(), dir.file("locked.mp3").end());
+  ASSERT_TRUE(SetFileAttributesW(locked.c_str(), 0x01));
+  EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("locked.mp3"), "x"), IoError);
+  EXPECT_FALSE(platform::CopyFileA(dir.file("marked\\quaverly.ini"), dir.file("locked.mp3"), false));
+  EXPECT_EQ(dir.read("locked.mp3"), "keep");
+}
+#endif
 
 }  // namespace
 }  // namespace quaverly

@@ -579,6 +579,7 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 }
 
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   addFiles(2);
   const Snapshot before = snapshot();
   fs::create_directories(program.native("releases"));

@@ -225,6 +225,7 @@ TEST_F(SettingsStoreTest, ALargeFileIsReadOnceForEveryValue) {
 
 // A quaverly.ini that is a FIFO would hold the start of the program up for ever.
 TEST_F(SettingsStoreTest, ASettingsFileThatIsAFifoIsRefusedByName) {
+  QUAVERLY_POSIX_ONLY("FIFOs");
   ASSERT_EQ(::mkfifo(dir.native("quaverly.ini").c_str(), 0644), 0);
   ReleaseProject project;
   try {

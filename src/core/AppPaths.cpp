@@ -118,7 +118,8 @@ bool isInstalledProgramDirectory(const std::string& folder) {
   const std::string program = lowerAscii(withBackslash(platform::NativePath(folder)));
   for (const std::string& root :
        {platform::KnownFolder(platform::UserFolder::localData) + "\\Programs",
-        platform::EnvironmentValue("ProgramFiles"), platform::EnvironmentValue("ProgramFiles(x86)")}) {
+        platform::EnvironmentValue("ProgramFiles"),
+        platform::EnvironmentValue("ProgramFiles(x86)")}) {
     if (root.empty()) continue;
     const std::string prefix = lowerAscii(withBackslash(root));
     if (program.compare(0, prefix.size(), prefix) == 0) return true;

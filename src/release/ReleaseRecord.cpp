@@ -466,7 +466,8 @@ void undoRelease(ReleaseProject& project) {
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   const LoadedRecord loaded = loadRecord(project);
   if (!loaded.exists)
-    throw IoError(errorCode(ErrorKind::notFound), "There is no release to undo in " + project.sourceFolder);
+    throw IoError(errorCode(ErrorKind::notFound),
+                  "There is no release to undo in " + project.sourceFolder);
   if (!loaded.problem.empty())
     throw IoError(kErrorInvalidData, damagedMessage(loaded) + " Nothing was undone");
   if (MessageBoxA("Undo the last release in " + project.sourceFolder + "?", "Undo Last Release",

@@ -27,8 +27,9 @@ constexpr int kNotRegular = -1;
 IoError openFailure(int failure, const std::string& path) {
   if (failure != kNotRegular) return IoError::fromErrno(failure);
   return IoError(kErrorInvalidParameter,
-                 NativePath(path) + " is not a regular file but a device; Quaverly reads and "
-                                    "replaces only regular files");
+                 NativePath(path) +
+                     " is not a regular file but a device; Quaverly reads and "
+                     "replaces only regular files");
 }
 
 // What the program's read-only rule says of opening `path` for writing: a file whose
@@ -74,7 +75,8 @@ int File::open(const std::string& native, OpenMode mode) {
   }
   handle_ = file;
   openMode_ = mode;
-  size_ = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  size_ =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   mode_ = info.dwFileAttributes;
   return 0;
 }
@@ -292,8 +294,10 @@ std::string CanonicalPath(const std::string& path) {
   if (length == 0 || length >= full.size()) return {};
   full.resize(length);
   // The system answers with the \\?\ form; the program shows and joins the plain one.
-  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) full = L"\\\\" + full.substr(8);
-  else if (full.rfind(L"\\\\?\\", 0) == 0) full = full.substr(4);
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    full = L"\\\\" + full.substr(8);
+  else if (full.rfind(L"\\\\?\\", 0) == 0)
+    full = full.substr(4);
   return win32::toUtf8(full);
 }
 
@@ -309,7 +313,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     if (!file) return false;
     contents.reserve(static_cast<size_t>(file->size()));
     char buffer[65536];
-    for (size_t got; (got = file->readSome(buffer, sizeof buffer)) > 0;) contents.append(buffer, got);
+    for (size_t got; (got = file->readSome(buffer, sizeof buffer)) > 0;)
+      contents.append(buffer, got);
   } catch (const IoError&) {
     contents.clear();
     return false;

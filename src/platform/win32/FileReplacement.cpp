@@ -10,8 +10,8 @@ namespace {
 void copyRange(HANDLE source, int64_t position, int64_t length, File& target) {
   static thread_local char buffer[1 << 16];
   while (length > 0) {
-    const size_t want = length < static_cast<int64_t>(sizeof buffer) ? static_cast<size_t>(length)
-                                                                     : sizeof buffer;
+    const size_t want =
+        length < static_cast<int64_t>(sizeof buffer) ? static_cast<size_t>(length) : sizeof buffer;
     const int64_t got = win32::readAt(source, position, buffer, want);
     if (got < 0) throw IoError::lastError();
     if (got == 0) throw IoError::ofKind(ErrorKind::other);  // the file shrank under the copy

@@ -13,8 +13,9 @@ namespace {
 bool sameFile(const std::wstring& a, const std::wstring& b) {
   BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
   auto identify = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = GetFileInformationByHandle(file, &info);
     CloseHandle(file);
@@ -40,9 +41,11 @@ std::vector<Entry> listMatching(const std::string& folderAndWildcard, Make make)
   const std::string folder = win32::folderOf(folderAndWildcard);
   const std::string wildcard = folderAndWildcard.substr(folder.size());
   listing::NtfsOrder<Entry> order;
-  win32::forEachEntry(folder.empty() ? "." : folder, [&](const std::string& name, DWORD attributes) {
-    if (listing::matchesWildcard(wildcard.c_str(), name.c_str())) order.add(make(name, attributes));
-  });
+  win32::forEachEntry(folder.empty() ? "." : folder,
+                      [&](const std::string& name, DWORD attributes, uint64_t fileIndex) {
+                        if (listing::matchesWildcard(wildcard.c_str(), name.c_str()))
+                          order.add(make(name, attributes, fileIndex));
+                      });
   return std::move(order).sorted();
 }
 
@@ -79,21 +82,23 @@ bool MoveFileA(const std::string& from, const std::string& to) {
 }
 
 std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard) {
-  return listMatching<FoundEntry>(folderAndWildcard, [](const std::string& name, DWORD attributes) {
-    return FoundEntry{name, attributes};
-  });
+  return listMatching<FoundEntry>(folderAndWildcard,
+                                  [](const std::string& name, DWORD attributes, uint64_t) {
+                                    return FoundEntry{name, attributes};
+                                  });
 }
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folderAndWildcard) {
-  return listMatching<FolderEntry>(folderAndWildcard, [](const std::string& name, DWORD attributes) {
-    return FolderEntry{name, kindOfAttributes(attributes)};
-  });
+  return listMatching<FolderEntry>(
+      folderAndWildcard, [](const std::string& name, DWORD attributes, uint64_t fileIndex) {
+        return FolderEntry{name, kindOfAttributes(attributes), fileIndex};
+      });
 }
 
 std::vector<std::string> ListFolderNames(const std::string& folder) {
   std::vector<std::string> names;
   win32::forEachEntry(folder.empty() ? "." : folder,
-                      [&](const std::string& name, DWORD) { names.push_back(name); });
+                      [&](const std::string& name, DWORD, uint64_t) { names.push_back(name); });
   return names;
 }
 

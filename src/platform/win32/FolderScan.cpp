@@ -72,9 +72,8 @@ bool FolderScan::writable() const {
 std::vector<FolderEntry> FolderScan::entries() const {
   std::vector<FolderEntry> found;
   if (!handle_) return found;
-  win32::forEachEntry(folder_, [&](const std::string& name, DWORD attributes) {
-    // The listing gives no file index on Windows; identityOf() asks for it.
-    found.push_back({name, kindOfAttributes(attributes), 0});
+  win32::forEachEntry(folder_, [&](const std::string& name, DWORD attributes, uint64_t fileIndex) {
+    found.push_back({name, kindOfAttributes(attributes), fileIndex});
   });
   return found;
 }
@@ -120,8 +119,8 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
     facts.writable = !win32::readOnly(info.dwFileAttributes);
     if (tailBytes > 0 && size >= tailBytes) {
       facts.tail.resize(tailBytes);
-      const int64_t got = win32::readAt(file, static_cast<int64_t>(size - tailBytes),
-                                        facts.tail.data(), tailBytes);
+      const int64_t got =
+          win32::readAt(file, static_cast<int64_t>(size - tailBytes), facts.tail.data(), tailBytes);
       if (got != static_cast<int64_t>(tailBytes)) {
         facts.openError = got < 0 ? static_cast<int>(GetLastError()) : ERROR_READ_FAULT;
         facts.tail.clear();
@@ -129,7 +128,8 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
     }
     if (headBytes > 0 && size > 0 && facts.openError == 0) {
       readHead(file, std::min<uint64_t>(headBytes, size), facts);
-      if (headLength && facts.openError == 0 && facts.head.size() == std::min<uint64_t>(headBytes, size))
+      if (headLength && facts.openError == 0 &&
+          facts.head.size() == std::min<uint64_t>(headBytes, size))
         readHead(file, std::min(headLength(facts.head), size), facts);
     }
   }
@@ -147,9 +147,9 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
 
 int FolderScan::identityOf(const std::string& name, FileIdentity& identity) const {
   if (!handle_ || !plainName(name)) return ERROR_FILE_NOT_FOUND;
-  HANDLE entry = CreateFileW(win32::widePath(folder_ + name).c_str(), 0, kShareAll, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE entry =
+      CreateFileW(win32::widePath(folder_ + name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (entry == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(entry, &info);
@@ -169,9 +169,9 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_CANT_ACCESS_FILE;  // a link
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return static_cast<int>(win32::kErrorIsFolder);
   if (forWriting && win32::readOnly(attributes)) return ERROR_ACCESS_DENIED;
-  HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | (forWriting ? GENERIC_WRITE : 0),
-                              kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+  HANDLE opened =
+      CreateFileW(path.c_str(), GENERIC_READ | (forWriting ? GENERIC_WRITE : 0), kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &info)) {
@@ -181,8 +181,8 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
   File found;
   found.handle_ = opened;
   found.openMode_ = forWriting ? OpenMode::readWrite : OpenMode::read;
-  found.size_ = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
-                                     info.nFileSizeLow);
+  found.size_ =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   found.mode_ = info.dwFileAttributes;
   file.emplace(std::move(found));
   return 0;

@@ -48,7 +48,8 @@ std::string HomeFolder() {
 
 bool FolderMayBeWritten(const std::string& folder) {
   const DWORD attributes = GetFileAttributesW(win32::widePath(folder).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
   return win32::mayCreateIn(folder);
 }
 

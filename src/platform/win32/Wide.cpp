@@ -73,8 +73,10 @@ bool writeAt(HANDLE file, int64_t position, const void* buffer, size_t length) {
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
     DWORD put = 0;
     const DWORD want = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
-    if (!WriteFile(file, bytes, want, &put, &at)) error = GetLastError();
-    else if (put == 0) error = ERROR_DISK_FULL;
+    if (!WriteFile(file, bytes, want, &put, &at))
+      error = GetLastError();
+    else if (put == 0)
+      error = ERROR_DISK_FULL;
     bytes += put;
     length -= put;
     position += put;
@@ -84,31 +86,40 @@ bool writeAt(HANDLE file, int64_t position, const void* buffer, size_t length) {
   return error == 0;
 }
 
-bool forEachEntry(const std::string& folder,
-                  const std::function<void(const std::string& name, DWORD attributes)>& each) {
-  std::string pattern = folder;
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
-  WIN32_FIND_DATAW found{};
-  // The system matches wildcards against the short 8.3 names too, so it lists every
-  // name here and the caller matches the long ones itself.
-  HANDLE search = FindFirstFileExW(widePath(pattern + "*").c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    const wchar_t* name = found.cFileName;
-    if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
-    each(toUtf8(name), found.dwFileAttributes);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return true;
+bool forEachEntry(const std::string& folder, const EachEntry& each) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  // One pass over the folder that gives each entry's file index with its name; the
+  // long names only, which the caller matches itself, since the system's own wildcards
+  // match the short 8.3 names too.
+  HANDLE listing = CreateFileW(widePath(path).c_str(), FILE_LIST_DIRECTORY,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (listing == INVALID_HANDLE_VALUE) return false;
+  alignas(8) static thread_local char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(listing, request, buffer, sizeof buffer)) {
+    request = FileIdBothDirectoryInfo;
+    for (size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..")
+        each(toUtf8(name), entry->FileAttributes, static_cast<uint64_t>(entry->FileId.QuadPart));
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(listing);
+  return error == ERROR_NO_MORE_FILES;
 }
 
 bool mayCreateIn(const std::string& folder) {
   static std::atomic<unsigned> probes{0};
   std::string probe = folder;
   if (!probe.empty() && probe.back() != '\\' && probe.back() != '/') probe += '\\';
-  probe += std::string(kTemporaryPrefix) + "probe-" + std::to_string(GetCurrentProcessId()) +
-           "-" + std::to_string(probes++);
+  probe += std::string(kTemporaryPrefix) + "probe-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(probes++);
   HANDLE file = CreateFileW(widePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -119,9 +130,9 @@ bool mayCreateIn(const std::string& folder) {
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   // FILETIME counts 100 ns from 1601; FileIdentity counts nanoseconds from 1970.
   constexpr int64_t kFrom1601To1970 = 116444736000000000;
-  const auto written = static_cast<int64_t>(
-      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-      info.ftLastWriteTime.dwLowDateTime);
+  const auto written =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   return {info.dwVolumeSerialNumber,
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,

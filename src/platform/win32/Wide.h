@@ -29,10 +29,11 @@ int64_t readAt(HANDLE file, int64_t position, void* buffer, size_t length);
 // with the error in GetLastError.
 bool writeAt(HANDLE file, int64_t position, const void* buffer, size_t length);
 
-// Calls `each` for every entry of the folder but "." and ".." (long names, UTF-8);
-// false when the folder cannot be listed.
-bool forEachEntry(const std::string& folder,
-                  const std::function<void(const std::string& name, DWORD attributes)>& each);
+// Calls `each` for every entry of the folder but "." and ".." (long names, UTF-8), with
+// its attributes and its file index; false when the folder cannot be listed.
+using EachEntry =
+    std::function<void(const std::string& name, DWORD attributes, uint64_t fileIndex)>;
+bool forEachEntry(const std::string& folder, const EachEntry& each);
 
 // Whether a file may be made in the folder: a probe file, created and removed at once.
 // A folder's read-only attribute means nothing on Windows, so only the system decides.
