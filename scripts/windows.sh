@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 windows_triplet=x86_64-w64-mingw32
 windows_toolchain="$quaverly_root/cmake/MinGW-w64-x86_64.cmake"
-windows_cache="${XDG_CACHE_HOME:-$HOME/.cache}/quaverly"
+windows_cache="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/quaverly"
 # Raised by hand when a build option below changes, so that old caches are not reused.
 windows_recipe=1
 
@@ -81,8 +81,12 @@ fetch_source() {
     touch "$apt/updated"
   fi
   mkdir -p "$dir"
-  (cd "$dir" && own_apt source "$name=$version") >"$dir/fetch.log" 2>&1 ||
-    { cat "$dir/fetch.log" >&2; return 1; }
+  if ! (cd "$dir" && own_apt source "$name=$version") >"$dir/fetch.log" 2>&1; then
+    # Lists from an earlier day may name files the mirror no longer has: once more, anew.
+    own_apt update >"$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; return 1; }
+    (cd "$dir" && own_apt source "$name=$version") >"$dir/fetch.log" 2>&1 ||
+      { cat "$dir/fetch.log" >&2; return 1; }
+  fi
 }
 
 # Runs a dependency's build, its output in a log that is shown when it fails.

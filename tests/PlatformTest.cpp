@@ -236,6 +236,10 @@ TEST(Platform, ErrorModeReturnsThePreviousMode) {
 
 
 #ifdef _WIN32
+std::wstring wide(const std::string& path) {
+  return std::wstring(path.begin(), path.end());  // the temporary folders' paths are ASCII
+}
+
 // What the Windows side owes to NTFS: names without regard to case, paths past the old
 // limit of 260 characters, a file that another program holds, and read-only attributes.
 TEST(PlatformOnWindows, NamesCompareWithoutCaseAndACaseOnlyRenameKeepsTheFile) {
@@ -279,7 +283,7 @@ TEST(PlatformOnWindows, PathsLongerThan260CharactersWork) {
 TEST(PlatformOnWindows, AFileHeldByAnotherProgramIsNeitherRenamedNorLost) {
   TempDir dir;
   dir.write("held.mp3", "keep");
-  const std::wstring held(dir.file("held.mp3").begin(), dir.file("held.mp3").end());
+  const std::wstring held = wide(dir.file("held.mp3"));
   HANDLE other = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(platform::MoveFileA(dir.file("held.mp3"), dir.file("new.mp3")));
@@ -292,14 +296,14 @@ TEST(PlatformOnWindows, AFileHeldByAnotherProgramIsNeitherRenamedNorLost) {
 TEST(PlatformOnWindows, AFolderReadOnlyAttributeMeansNothingAFilesRefusesTheWrite) {
   TempDir dir;
   dir.makeFolder("marked");
-  const std::wstring marked(dir.file("marked").begin(), dir.file("marked").end());
+  const std::wstring marked = wide(dir.file("marked"));
   ASSERT_TRUE(SetFileAttributesW(marked.c_str(), 0x01));  // FILE_ATTRIBUTE_READONLY
   EXPECT_NO_THROW(platform::ReplaceFileAtomically(dir.file("marked\\quaverly.ini"), "x"));
   EXPECT_EQ(dir.read("marked/quaverly.ini"), "x");
   SetFileAttributesW(marked.c_str(), 0x10);  // a plain folder again, for the clean-up
 
   dir.write("locked.mp3", "keep");
-  const std::wstring locked(dir.file("locked.mp3").begin(), dir.file("locked.mp3").end());
+  const std::wstring locked = wide(dir.file("locked.mp3"));
   ASSERT_TRUE(SetFileAttributesW(locked.c_str(), 0x01));
   EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("locked.mp3"), "x"), IoError);
   EXPECT_FALSE(platform::CopyFileA(dir.file("marked\\quaverly.ini"), dir.file("locked.mp3"), false));
