@@ -3,7 +3,7 @@
 #
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64-x86_64.cmake -DCMAKE_PREFIX_PATH=<deps> ...
 #
-# scripts/windows-deps builds the libraries (TagLib, utf8proc, xxHash, GoogleTest, Qt)
+# scripts/windows-deps builds the libraries (TagLib, utf8proc, xxHash, libdeflate, GoogleTest, Qt)
 # into a prefix under ~/.cache/quaverly/ and prints it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

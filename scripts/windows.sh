@@ -133,6 +133,22 @@ build_xxhash() {
     -DBUILD_SHARED_LIBS=OFF -DXXHASH_BUILD_XXHSUM=OFF
 }
 
+# libdeflate builds with its own Makefile; the static library and a pkg-config file of
+# the same form as Debian's are put in place by hand.
+build_libdeflate() {
+  local work="$1/libdeflate" source
+  fetch_source libdeflate "$(installed_version libdeflate-dev)" "$work" || return 1
+  source="$(echo "$work"/libdeflate-*/)"
+  make -C "$source" -j "$(nproc)" CC="$windows_triplet-gcc-posix" AR="$windows_triplet-ar" \
+    libdeflatestatic.lib || return 1
+  mkdir -p "$windows_prefix/include" "$windows_prefix/lib/pkgconfig" &&
+    cp "$source/libdeflate.h" "$windows_prefix/include/" &&
+    cp "$source/libdeflatestatic.lib" "$windows_prefix/lib/libdeflate.a" &&
+    sed -e "s|@PREFIX@|$windows_prefix|; s|@INCDIR@|\${prefix}/include|" \
+      -e "s|@LIBDIR@|\${prefix}/lib|; s|@VERSION@|$(upstream_version libdeflate-dev)|" \
+      "$source/libdeflate.pc.in" >"$windows_prefix/lib/pkgconfig/libdeflate.pc"
+}
+
 build_googletest() {
   cross_cmake /usr/src/googletest "$1/googletest/build" -DBUILD_SHARED_LIBS=OFF \
     -Dgtest_force_shared_crt=ON
@@ -159,12 +175,13 @@ windows_deps() {
   local versions
   versions="gcc$(upstream_version g++-mingw-w64-x86-64-posix)-qt$(upstream_version qt6-base-dev)"
   versions+="-taglib$(upstream_version libtag1-dev)-utf8proc$(upstream_version libutf8proc-dev)"
-  versions+="-xxhash$(upstream_version libxxhash-dev)-gtest$(upstream_version libgtest-dev)"
+  versions+="-xxhash$(upstream_version libxxhash-dev)-deflate$(upstream_version libdeflate-dev)"
+  versions+="-gtest$(upstream_version libgtest-dev)"
   versions+="-r$windows_recipe"
   windows_prefix="$windows_cache/mingw-$versions"
   local work="$windows_cache/work" name started
   mkdir -p "$windows_prefix/stamps"
-  for name in taglib utf8proc xxhash googletest qtbase; do
+  for name in taglib utf8proc xxhash libdeflate googletest qtbase; do
     if [ -f "$windows_prefix/stamps/$name" ]; then
       continue
     fi
