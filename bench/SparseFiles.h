@@ -1,6 +1,8 @@
 #pragma once
 // Files for the benchmarks. They are sparse: a run touches only the last 128 bytes of
-// an MP3 file, so the rest of its size costs no disk.
+// an MP3 file and the plan reads its audio at both ends, so the rest of its size costs
+// no disk. Two MPEG frames (128 kbps) stand after the head and two before the tag, as
+// much as a reader of a constant bitrate looks at.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/MpegFrames.h"
 #include "support/TempDir.h"
 
 namespace quaverly::bench {
@@ -21,10 +24,14 @@ inline void writeSparseMp3(const std::string& nativePath, int64_t size,
   const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + nativePath);
   const auto tagAt = size - static_cast<int64_t>(block.size());
+  const std::string frames = test::frames({test::MpegVersion::mpeg1, 9, 1, false}, 2);
+  const std::string start = head + frames;
+  const auto framesAt = tagAt - static_cast<int64_t>(frames.size());
   const bool ok =
       ::ftruncate(fd, size) == 0 &&
       ::pwrite(fd, block.data(), block.size(), tagAt) == static_cast<ssize_t>(block.size()) &&
-      ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+      ::pwrite(fd, frames.data(), frames.size(), framesAt) == static_cast<ssize_t>(frames.size()) &&
+      ::pwrite(fd, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size());
   ::close(fd);
   if (!ok) throw std::runtime_error("cannot write " + nativePath);
 }

@@ -17,6 +17,9 @@ namespace {
 using test::TempDir;
 using Kind = NamingFinding::Kind;
 
+// The files are real MP3 audio, which the plan reads without a finding.
+const std::string kAudio = test::mp3Bytes(300);
+
 // A project over `dir` whose new names are the title cells exactly as typed, unless a
 // test sets the naming options itself. Only the names are looked at: no tags, no NFO.
 ReleaseProject projectOver(const TempDir& dir, const std::vector<TrackRow>& rows) {
@@ -72,7 +75,7 @@ std::vector<int> rowsLeftBehind(const ReleaseProject& project) {
 
 TEST(NamingCheck, ACleanFolderHasNoFindings) {
   TempDir dir;
-  for (const char* name : {"b.mp3", "a.mp3", "c.mp3"}) dir.write(name, "");
+  for (const char* name : {"b.mp3", "a.mp3", "c.mp3"}) dir.write(name, kAudio);
   ReleaseProject project;
   project.sourceFolder = dir.path();
   project.writeId3 = false;
@@ -89,7 +92,7 @@ TEST(NamingCheck, ACleanFolderHasNoFindings) {
 TEST(NamingCheck, NamesThatCollideOnlyAfterTheCleanUpRules) {
   TempDir dir;
   for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "taken_name.mp3"})
-    dir.write(name, "");
+    dir.write(name, kAudio);
   ReleaseProject project =
       projectOver(dir, {renaming("1.mp3", "Big Beat"), renaming("2.mp3", "BIG_BEAT"),
                         renaming("3.mp3", "Taken Name"), renaming("4.mp3", "Other")});
@@ -112,7 +115,7 @@ TEST(NamingCheck, NamesThatCollideOnlyAfterTheCleanUpRules) {
 TEST(NamingCheck, ANameThatAFileOfTheRunGivesUpIsFreeWhicheverRowComesFirst) {
   TempDir dir;
   for (const char* name : {"a.mp3", "b.mp3", "x.mp3", "y.mp3", "p.mp3", "q.mp3", "kept.mp3"})
-    dir.write(name, "");
+    dir.write(name, kAudio);
   const ReleaseProject project =
       projectOver(dir, {renaming("a.mp3", "c.mp3"), renaming("b.mp3", "a.mp3"),
                         renaming("x.mp3", "y.mp3"), renaming("y.mp3", "z.mp3"),
@@ -123,8 +126,8 @@ TEST(NamingCheck, ANameThatAFileOfTheRunGivesUpIsFreeWhicheverRowComesFirst) {
 
 TEST(NamingCheck, AnOldNameThatIsNotInTheFolder) {
   TempDir dir;
-  dir.write("a.mp3", "");
-  dir.write("b.mp3", "");
+  dir.write("a.mp3", kAudio);
+  dir.write("b.mp3", kAudio);
   ReleaseProject project = projectOver(
       dir, {renaming("gone.mp3", "g.mp3"), renaming("", "e.mp3"), renaming("a.mp3", "c.mp3"),
             renaming("a.mp3", "d.mp3"), renaming("B.MP3", "f.mp3")});
@@ -178,7 +181,7 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
   const size_t invalidRows = rows.size();
   for (const std::string& name : valid)
     rows.push_back(renaming("f" + std::to_string(rows.size()), name));
-  for (const TrackRow& row : rows) dir.write(row.oldName, "");
+  for (const TrackRow& row : rows) dir.write(row.oldName, kAudio);
 
   ReleaseProject project = projectOver(dir, rows);
   const std::vector<NamingFinding> findings = checkNames(project);
@@ -260,7 +263,7 @@ TEST(NamingCheck, OneFindingPerRowAndKindOrderedByRowThenKind) {
 
 TEST(NamingCheck, TenThousandRows) {
   TempDir dir;
-  for (int i = 0; i < 10000; ++i) dir.write("track" + std::to_string(100000 + i) + ".mp3", "");
+  for (int i = 0; i < 10000; ++i) dir.write("track" + std::to_string(100000 + i) + ".mp3", kAudio);
   ReleaseProject project;
   project.sourceFolder = dir.path();
   project.writeId3 = false;

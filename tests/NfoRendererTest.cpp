@@ -18,7 +18,9 @@
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "release/ReleasePlan.h"
 #include "support/FakeDesktop.h"
+#include "support/MpegFrames.h"
 #include "support/Portable.h"
 #include "support/TempDir.h"
 
@@ -632,6 +634,106 @@ TEST_F(NfoRendererTest, RenderTextNeedsNoSourceFolder) {
   project.sourceFolder = music.file("missing");
   EXPECT_EQ(renderText(project), "body\r\n");
   EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
+}
+
+// A track of `frames` frames of 320 kbps at 48 kHz (24 ms each) as its Info or Xing
+// header counts them; the frames after it, of 32 kbps, take a quarter of the bytes, enough
+// for the count to be believed.
+std::string trackOf(uint32_t frames, const char* header = "Info", const char* encoder = "LAME3.100") {
+  const test::FrameFormat k320 = {test::MpegVersion::mpeg1, 14, 1, false};
+  const test::FrameFormat k32 = {test::MpegVersion::mpeg1, 1, 1, false};
+  return test::xingFrame(k320, header, frames, frames * 960, encoder) +
+         test::frames(k32, static_cast<int>(frames / 4));
+}
+
+std::string shippedTemplate(const std::string& name) {
+  const char* folder = std::getenv("QUAVERLY_TEMPLATE_DIR");
+  if (!folder) return {};
+  std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// rules.qvt names every value of the release rules; over three tracks of 4:17, 5:36
+// and 5:36 (931,872 bytes) it states them in its 80-column frame.
+TEST_F(NfoRendererTest, RulesTemplateStatesPlayTimeSizeBitrateAndEncoder) {
+  const std::string rules = shippedTemplate("rules.qvt");
+  ASSERT_FALSE(rules.empty());
+  EXPECT_TRUE(namesAudioFacts(rules));
+  writeTemplate(rules, "rules.qvt");
+  project.templateName = "rules.qvt";
+  project.writeId3 = false;
+  project.nfo.releaseName = "Some Artist - Some Title";
+  project.nfo.format = "MP3";
+  project.nfo.releaseNotes = {"Enjoy."};
+  setRows(project.tracks, {{"a.mp3", "01", "Some Artist", "Song", ""},
+                           {"b.mp3", "02", "Other Artist", "Another Song", "Club Mix"},
+                           {"c.mp3", "10", "Some Artist", "Last Song", ""}});
+  music.write("a.mp3", trackOf(10708));
+  music.write("b.mp3", trackOf(14000));
+  music.write("c.mp3", trackOf(14000));
+
+  const std::string text = renderText(project);
+  const std::vector<std::string> lines = nfoLines(text);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 80u) << line;
+  const std::string expected[] = {
+      "|   tracks    : 3                            bitrate   : 320 kbps CBR          |",
+      "|   play time : 15:29                        encoder   : LAME 3.100            |",
+      "|   size      : 910 KB                                                         |",
+      "|  o1. Some Artist - Song                                              4:17    |",
+      "|  o2. Other Artist - Another Song (Club Mix)                          5:36    |",
+      "|  1o. Some Artist - Last Song                                         5:36    |",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << text;
+  // The run's own plan gives the same text, and the file is that text.
+  EXPECT_EQ(planRelease(project, true).nfoText, text);
+  render(project);
+  EXPECT_EQ(music.read("release.nfo"), text);
+}
+
+// The values follow the tracks: "mixed" where they differ, "?:??" for a file without
+// audio, hours past the hour; widths come from section "config" and cut as any value.
+TEST_F(NfoRendererTest, ReleaseRuleValuesAndTheirWidths) {
+  writeTemplate(crlfLines({"[config]", "PLAYTIME=8", "SIZE=0x6", "BITRATE=5", "ENCODER=12",
+                           "TRACKS=3", "%NFOSTART%",
+                           "[%PLAYTIME%|%SIZE%|%BITRATE%|%ENCODER%|%TRACKS%]",
+                           "%TRACK% %TRACKTIME%", "%TRACKTIME% stays outside a track line"}));
+  project.writeId3 = false;
+  setRows(project.tracks, {{"a.mp3", "01", "A", "a", ""},
+                           {"b.mp3", "02", "B", "b", ""},
+                           {"c.mp3", "03", "C", "c", ""},
+                           {"gone.mp3", "04", "D", "d", ""}});
+  music.write("a.mp3", trackOf(100000));                       // 40:00
+  music.write("b.mp3", trackOf(55300, "Xing", "Lavc58.54"));  // 22:07.2, VBR
+  music.write("c.mp3", std::string(5000, 'x'));                // no audio
+  EXPECT_EQ(renderText(project), crlfLines({"[1:02:07 |3.6 MB|mixed|mixed       |4  ]",
+                                             "o1 40:00", "o2 22:07", "o3 ?:??", "o4 ?:??",
+                                             "%TRACKTIME% stays outside a track line"}));
+
+  // Without their widths the values are removed, as the header values are.
+  writeTemplate(crlfLines({"%NFOSTART%", "[%PLAYTIME%%SIZE%%BITRATE%%ENCODER%%TRACKS%]"}));
+  EXPECT_EQ(renderText(project), crlfLines({"[]"}));
+
+  // All tracks VBR: the average over the play time.
+  writeTemplate(crlfLines({"[config]", "BITRATE=20", "%NFOSTART%", "%BITRATE%|"}));
+  music.write("a.mp3", trackOf(10000, "Xing"));
+  music.write("c.mp3", trackOf(10000, "Xing"));
+  EXPECT_EQ(renderText(project), crlfLines({"VBR ~320 kbps       |"}));
+}
+
+// A template that names none of the release rules' values renders as it always did:
+// no plan is read for it, and a value holding such a name keeps it as text.
+TEST_F(NfoRendererTest, TemplatesWithoutTheNewValuesRenderAsBefore) {
+  for (const char* name : {"velvet.qvt", "frost.qvt", "ember.qvt"})
+    EXPECT_FALSE(namesAudioFacts(shippedTemplate(name))) << name;
+  useWorkedExample();
+  project.nfo.supplier = "%PLAYTIME%";
+  project.tracks.cell(3, 1) = "%TRACKTIME%";
+  music.write("a.mp3", trackOf(10000));
+  const std::string text = renderText(project);
+  EXPECT_NE(text.find("| Supplier: %PLAYTIME%   Genre: Dance    |"), std::string::npos) << text;
+  EXPECT_NE(text.find("| o1. Some Artist - %TRACKTIME%          |"), std::string::npos) << text;
+  EXPECT_EQ(renderText(project, planRelease(project)), text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "project/ReleaseProject.h"
 #include "release/RunCounts.h"
 #include "platform/Platform.h"
+#include "release/SfvFile.h"
+#include "release/SfvFormat.h"
 #include "support/Portable.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -118,6 +121,45 @@ TEST_F(ReleaseBuilderTest, WholeRunWritesPlaylistNfoTagsAndNames) {
                                       "Creating " + first, "Creating " + second, "All Done."}));
   EXPECT_EQ(project.tracks.cell(0, 1), "b.mp3");  // the table keeps the names from before
   EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 2 tags written, NFO and playlist written");
+}
+
+// The SFV file comes last, over the tracks' new names and new tag bytes, in table
+// order; cksfv finds every file whole, and the check of the folder agrees.
+TEST_F(ReleaseBuilderTest, TheSfvFileProvesEveryTrackAsTheRunLeftIt) {
+  project.createPlaylist = true;
+  project.createSfv = true;
+  addRow("b.mp3", "02");
+  addRow("a.mp3", "01", "", OnDisk::untagged);
+  addRow("gone.mp3", "03", "", OnDisk::absent);
+  music.write("!.sfv", "; an old one\r\n");
+  makeRelease(project);
+
+  const std::string first = "02_artist_-_title__kv98.mp3", second = "01_artist_-_title__kv98.mp3";
+  const std::string sfv = music.read("!.sfv");
+  EXPECT_EQ(sfv, sfvHeaderLine() + "\r\n" + sfvLine(first, fileCrc32(music.file(first))) + "\r\n" +
+                     sfvLine(second, fileCrc32(music.file(second))) + "\r\n");
+  EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 2 of 2 files match");
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Creating " + first, "Creating " + second,
+                                                "Writing SFV file !.sfv",
+                                                "All Done."}));
+}
+
+TEST_F(ReleaseBuilderTest, NoSfvFileWithTheSwitchOffOrAfterAStop) {
+  addRow("a.mp3", "01");
+  addRow("b.mp3", "02");
+  makeRelease(project);
+  EXPECT_FALSE(music.exists("!.sfv"));
+
+  project = ReleaseProject();
+  SetUp();
+  project.createSfv = true;
+  addRow("c.mp3", "03");
+  addRow("d.mp3", "04");
+  project.onProgress = [](int done, int) { return done < 1; };
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "Stopped.");
+  EXPECT_FALSE(music.exists("!.sfv"));
 }
 
 TEST_F(ReleaseBuilderTest, NoAtTheConfirmationChangesNothing) {

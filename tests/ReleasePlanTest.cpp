@@ -24,6 +24,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FindingNames.h"
 #include "support/Id3v2Bytes.h"
+#include "support/MpegFrames.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -121,8 +122,54 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
     t.project.createPlaylist = true;
     t.project.playlistName = name;
   };
+  auto sfv = [](ReleasePlanTest& t, const std::string& name) {
+    t.project.createSfv = true;
+    t.project.sfvName = name;
+  };
   const Case cases[] = {
       {"a clean release", [](ReleasePlanTest&) {}, {}},
+      {"an SFV file that replaces an old one",
+       [&](ReleasePlanTest& t) {
+         sfv(t, "!.sfv");
+         t.music.write("!.sfv", "; old\r\n");
+       },
+       {}},
+      {"SFV named as a track", [&](ReleasePlanTest& t) { sfv(t, "song01.mp3"); },
+       {"1 sfvTaken blocks"}},
+      {"SFV named as a track's new name", [&](ReleasePlanTest& t) { sfv(t, "new02.mp3"); },
+       {"2 sfvTaken blocks"}},
+      {"SFV named as the NFO",
+       [&](ReleasePlanTest& t) {
+         nfo(t, "%NFOSTART%\r\n");
+         sfv(t, "release.nfo");
+       },
+       {"0 sfvTaken blocks"}},
+      {"SFV named as the playlist",
+       [&](ReleasePlanTest& t) {
+         playlist(t, "list");
+         sfv(t, "list");
+       },
+       {"0 sfvTaken blocks"}},
+      {"!.sfv a link out of the folder",
+       [&](ReleasePlanTest& t) {
+         sfv(t, "!.sfv");
+         t.outside.write("victim", "keep");
+         fs::create_symlink(t.outside.native("victim"), t.music.native("!.sfv"));
+       },
+       {"0 sfvTaken blocks"}},
+      {"!.sfv a folder",
+       [&](ReleasePlanTest& t) {
+         sfv(t, "!.sfv");
+         t.music.makeFolder("!.sfv");
+       },
+       {"0 sfvTaken blocks"}},
+      {"SFV name out of the folder", [&](ReleasePlanTest& t) { sfv(t, "../x.sfv"); },
+       {"0 nameInvalid blocks"}},
+      {"a file without MPEG audio",
+       [](ReleasePlanTest& t) {
+         t.music.write("song02.mp3", std::string(300, 'x') + test::id3Block("t", "a", "", "", "", 1));
+       },
+       {"2 audioUnknown"}},
       {"NFO output named as a track",
        [&](ReleasePlanTest& t) { nfo(t, "[config]\r\noutput=song01.mp3\r\n%NFOSTART%\r\n"); },
        {"1 outputTaken blocks"}},
@@ -305,6 +352,34 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
     for (const NamingFinding& finding : plan.findings) EXPECT_FALSE(finding.message.empty());
   }
   fs::permissions(music.path(), fs::perms(0755));
+}
+
+// The plan's one look at a file reads its audio too, whether or not tags are written:
+// between an ID3v2 tag and an ID3v1 block, a LAME Info header and its frames.
+TEST_F(ReleasePlanTest, TheLookAtEachFileReadsItsAudio) {
+  const test::FrameFormat k320 = {test::MpegVersion::mpeg1, 14, 1, false};
+  const std::string audio =
+      test::xingFrame(k320, "Info", 300, 300 * 960, "LAME3.100") + test::frames(k320, 299);
+  music.write("a.mp3", test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "T"))) +
+                           audio + test::id3Block("t", "a", "", "1999", "", 1));
+  addRow("a.mp3", "new.mp3");
+  for (const bool writeId3 : {true, false}) {
+    SCOPED_TRACE(writeId3);
+    project.writeId3 = writeId3;
+    const ReleasePlan plan = planRelease(project);
+    ASSERT_EQ(plan.files.size(), 1u);
+    const PlannedFile& file = plan.files[0];
+    EXPECT_EQ(file.durationMs, 7200);  // 300 frames of 24 ms
+    EXPECT_EQ(file.bitrateKbps, 320);
+    EXPECT_FALSE(file.variableBitrate);
+    EXPECT_EQ(file.sampleRate, 48000);
+    EXPECT_EQ(file.channels, 2);
+    EXPECT_EQ(file.encoder, "LAME 3.100");
+    EXPECT_EQ(summary(plan), std::vector<std::string>{});
+    const PlannedFile bare = planReleaseWithoutAudio(project).files.at(0);
+    EXPECT_EQ(bare.durationMs, 0);
+    EXPECT_EQ(bare.encoder, "");
+  }
 }
 
 TEST_F(ReleasePlanTest, TheFindingsSayWhatHappens) {

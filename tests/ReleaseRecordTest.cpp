@@ -2,6 +2,7 @@
 
 #include "support/Portable.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "project/ReleaseProject.h"
 #include "release/RecordFormat.h"
 #include "release/ReleaseBuilder.h"
+#include "release/SfvFile.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/TempDir.h"
@@ -362,6 +364,37 @@ TEST_F(ReleaseRecordTest, AStoppedRunIsFinishedWithItsRecordedNamesEvenWhenStopp
 
   undo();
   EXPECT_EQ(snapshot(), before);
+}
+
+// The SFV file is the run's last file: an old one is put back by Undo, a new one goes;
+// a stopped run leaves it to Finish, which writes it over the files as they end up.
+TEST_F(ReleaseRecordTest, FinishWritesTheSfvFileAndUndoPutsBackTheOldOne) {
+  project.createSfv = true;
+  addFiles(3);
+  music.write("!.sfv", "; the SFV file of an earlier release\r\n");
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 3 of 3 files match");
+  undo();
+  EXPECT_EQ(snapshot(), before);
+
+  fs::remove(music.native("!.sfv"));
+  const Snapshot withoutSfv = snapshot();
+  int done = 0;
+  project.onProgress = [&](int, int) { return ++done < 2; };
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "Stopped.");
+  EXPECT_FALSE(music.exists("!.sfv"));
+  project.onProgress = nullptr;
+  makeRelease(project);  // Yes to finishing it
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_FALSE(releaseInterrupted(project));
+  const SfvCheck check = checkSfv(music.path() + "/", "!.sfv");
+  EXPECT_EQ(sfvCheckText(check), "SFV: 3 of 3 files match");
+  EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  undo();
+  EXPECT_EQ(snapshot(), withoutSfv);
 }
 
 // The question box can stand open for minutes: a track changed or swapped for another

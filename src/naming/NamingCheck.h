@@ -18,7 +18,9 @@ struct NamingFinding {
     noTag,           // no ID3 tag, and tagging untagged files is off: nothing is written
     tagTextChanged,  // a character that ID3v1 cannot hold is written as another
     outputTaken,     // the NFO or playlist would write over a track, each other, a link or a non-file
+    sfvTaken,        // the SFV file would write over a track, the NFO, the playlist, a link or a non-file
     id3v2Kept,       // its ID3v2 tag keeps its old values (v2 updates off, or a tag that cannot be written)
+    audioUnknown,    // no MPEG audio could be read: its play time and bitrate are unknown
     hardLinked,      // the file has other names; it gets its new tag through a copy, they keep theirs
     folderMissing, folderEmpty, templateInvalid  // the release as a whole
   };

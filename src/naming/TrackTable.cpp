@@ -129,36 +129,39 @@ RowsByFile rowsByFile(const ReleaseProject& project) {
   std::unordered_map<std::string_view, uint64_t> numberOf;
   numberOf.reserve(entries.size());
   for (const platform::FolderEntry& entry : entries) numberOf.emplace(entry.name, entry.inode);
-  keepAlive(project, 0, false);
   const TrackTable& tracks = project.tracks;
   const int count = tracks.count();
-  known.rows.reserve(static_cast<size_t>(count));
   known.byNumber.reserve(static_cast<size_t>(count));
   known.byNewName.reserve(static_cast<size_t>(count));
   for (int r = 1; r <= count; ++r) {
     keepAlive(project, r, false);
     const auto found = numberOf.find(tracks.rowAt(r).oldName);
     if (found == numberOf.end()) continue;
-    const size_t index = known.rows.size();
-    known.rows.push_back(tracks.rowAt(r));
-    known.byNumber.emplace(found->second, index);
-    known.byNewName.emplace(newName(project.naming, tracks.rowAt(r)), index);
+    known.byNumber.emplace(found->second, r);
+    known.byNewName.emplace(newName(project.naming, tracks.rowAt(r)), r);
   }
   return known;
 }
 
 void relist(ReleaseProject& project, const RowsByFile& before) {
+  keepAlive(project, 0, true);  // the end of the run, then the listing
   const auto entries = listFolder(project);
   if (!entries) return;
   keepAlive(project, 0, true);
+  // The rows as they were, taken out of the table that is filled anew.
+  TrackTable& tracks = project.tracks;
+  std::vector<TrackRow> old(static_cast<size_t>(tracks.count()) + 1);
+  for (int r = 1; r <= tracks.count(); ++r)
+    for (int column = 0; column < TrackTable::columns; ++column)
+      old[static_cast<size_t>(r)].*columnField[column] = std::move(tracks.cell(column, r));
   const std::string noRemix;
   fillRows(
       project, *entries,
-      [&before](const platform::FolderEntry& entry) -> const TrackRow* {
+      [&before, &old](const platform::FolderEntry& entry) -> const TrackRow* {
         if (const auto found = before.byNumber.find(entry.inode); found != before.byNumber.end())
-          return &before.rows[found->second];
+          return &old[static_cast<size_t>(found->second)];
         const auto named = before.byNewName.find(entry.name);
-        return named == before.byNewName.end() ? nullptr : &before.rows[named->second];
+        return named == before.byNewName.end() ? nullptr : &old[static_cast<size_t>(named->second)];
       },
       &noRemix);
 }

@@ -44,12 +44,12 @@ void prepareIfEmpty(ReleaseProject& project);
 // finds under no number of these (a tag grown through a copy makes a new file) is known
 // by the new name its row gives it.
 struct RowsByFile {
-  std::vector<TrackRow> rows;
-  std::unordered_map<uint64_t, size_t> byNumber;       // index into rows
-  std::unordered_map<std::string, size_t> byNewName;   // index into rows
+  std::unordered_map<uint64_t, int> byNumber;       // the table's row
+  std::unordered_map<std::string, int> byNewName;   // the table's row
 };
 RowsByFile rowsByFile(const ReleaseProject& project);
-// Lists the folder again as Prepare does, but a file that a row of `before` named keeps
+// Lists the folder again as Prepare does, over the table as rowsByFile read it (Make
+// Release, Finish and Undo leave it as it is), but a file that a row of `before` named keeps
 // that row's number, artist, title and remix under whatever name it has now, so that
 // the table tells what is on disk after a run; the release name stays as it is.
 void relist(ReleaseProject& project, const RowsByFile& before);

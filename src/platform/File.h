@@ -18,6 +18,7 @@ struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
   int64_t modified = 0;  // nanoseconds since 1970
   uint64_t links = 0;    // hard links: names of the file in any folder
+  bool ownerMayWrite = false;  // the read-only rule: not FILE_ATTRIBUTE_READONLY
 
   bool sameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;

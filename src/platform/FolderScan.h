@@ -3,6 +3,7 @@
 // through it, and the run then renames and opens its files relative to the same folder,
 // so that a folder renamed or replaced meanwhile is never mistaken for it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,13 @@ struct FileFacts {
   void clear();
 };
 
+// Reads up to `length` bytes of an open file at `position`; fewer at its end, 0 past it
+// or on a failure.
+using ReadAt = std::function<size_t(int64_t position, char* buffer, size_t length)>;
+// Called while a look has the file open, after its head and tail are read, so that a
+// reader of its contents needs no second open by name.
+using WhileOpen = std::function<void(const ReadAt& readAt, const FileFacts& facts)>;
+
 class FolderScan {
 public:
   // Opens the folder; exists() tells whether that worked.
@@ -70,8 +78,10 @@ public:
   // With `forWriting` the file is opened for reading and writing, so that whatever
   // refuses a write (the mode, an immutable flag, a read-only mount) is found now as
   // openError; with `keep` the open file is given back in `facts.file`.
+  // `whileOpen` is called for a regular file that was read without a failure.
   void inspect(const std::string& name, size_t tailBytes, size_t headBytes, FileFacts& facts,
-               HeadLength headLength = nullptr, bool forWriting = false, bool keep = false) const;
+               HeadLength headLength = nullptr, bool forWriting = false, bool keep = false,
+               const WhileOpen& whileOpen = {}) const;
 
   // The identity of the entry `name` itself (a link is not followed); 0, or the errno.
   int identityOf(const std::string& name, FileIdentity& identity) const;

@@ -19,6 +19,8 @@ struct ReleaseProject {
   bool renameFiles = true, writeId3 = true, createPlaylist = false;
   std::string playlistName = "!.m3u";
   bool writeNfo = true;
+  bool createSfv = false;  // write an SFV file of every track, last
+  std::string sfvName = "!.sfv";
   bool writeId3v2 = true;    // keep an ID3v2 tag in step with the ID3v1 values
   bool tagUntagged = false;  // give files without any tag new tags
   std::string namesPattern = "%track% - %artist% - %title%";  // the last one Fill from Names used

@@ -47,6 +47,8 @@ constexpr Key kKeys[] = {
     {Setting::writeId3v2, "cID3v2", "cID3v2", true},
     {Setting::tagUntagged, "cTagNew", "cTagNew", false},
     {Setting::namesPattern, "eNamesPattern", "eNamesPattern", false},
+    {Setting::createSfv, "cSFV", "cSFV", false},
+    {Setting::sfvName, "sfvname", "sfvname", false},
 };
 
 const Key& keyOf(Setting field) {
@@ -72,6 +74,7 @@ auto* flagOf(Project& project, Setting field) {
     case Setting::renameFiles: return Flag{&project.renameFiles};
     case Setting::writeId3v2: return Flag{&project.writeId3v2};
     case Setting::tagUntagged: return Flag{&project.tagUntagged};
+    case Setting::createSfv: return Flag{&project.createSfv};
     default: return Flag{nullptr};
   }
 }
@@ -90,6 +93,7 @@ auto* textOf(Project& project, Setting field) {
     case Setting::templateName: return Text{&project.templateName};
     case Setting::id3Year: return Text{&project.id3Year};
     case Setting::namesPattern: return Text{&project.namesPattern};
+    case Setting::sfvName: return Text{&project.sfvName};
     default: return Text{nullptr};
   }
 }

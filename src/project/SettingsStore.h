@@ -31,7 +31,9 @@ enum class Setting {
   renameFiles,
   writeId3v2,
   tagUntagged,
-  namesPattern
+  namesPattern,
+  createSfv,
+  sfvName
 };
 
 class SettingsStore {

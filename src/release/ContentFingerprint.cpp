@@ -1,5 +1,6 @@
 #include "release/ContentFingerprint.h"
 
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <algorithm>
@@ -10,13 +11,17 @@
 namespace quaverly {
 
 uint64_t contentFingerprint(std::string_view headTag, std::string_view tail) {
-  XXH3_state_t* state = XXH3_createState();
-  XXH3_64bits_reset(state);
-  XXH3_64bits_update(state, headTag.data(), headTag.size());
-  XXH3_64bits_update(state, tail.data(), tail.size());
-  const uint64_t fingerprint = XXH3_64bits_digest(state);
-  XXH3_freeState(state);
-  return fingerprint;
+  return contentFingerprints(headTag, tail).whole;
+}
+
+Fingerprints contentFingerprints(std::string_view headTag, std::string_view tail) {
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  XXH3_64bits_update(&state, headTag.data(), headTag.size());
+  Fingerprints fingerprints{XXH3_64bits_digest(&state), 0};
+  XXH3_64bits_update(&state, tail.data(), tail.size());
+  fingerprints.whole = XXH3_64bits_digest(&state);
+  return fingerprints;
 }
 
 std::string fingerprintedTail(platform::File& file) {

@@ -15,6 +15,12 @@ class File;
 // run writes one (else empty), then the file's last 128 bytes, or all of a shorter file.
 uint64_t contentFingerprint(std::string_view headTag, std::string_view tail);
 
+// The fingerprint of the head tag alone and of the head with the tail, in one pass.
+struct Fingerprints {
+  uint64_t head, whole;
+};
+Fingerprints contentFingerprints(std::string_view headTag, std::string_view tail);
+
 // The tail that the fingerprint covers, read from the open file. Throws IoError.
 std::string fingerprintedTail(platform::File& file);
 

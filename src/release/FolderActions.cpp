@@ -1,5 +1,7 @@
 #include "release/FolderActions.h"
 
+#include <optional>
+
 #include "core/TextUtil.h"
 #include "naming/TrackTable.h"
 #include "platform/FolderLock.h"

@@ -11,8 +11,11 @@
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
 #include "core/Utf8Text.h"
+#include "id3/AudioFacts.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
+#include "release/ReleasePlan.h"
+#include "release/ReleaseSummary.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
 #include "release/TextFileWriter.h"
@@ -82,12 +85,26 @@ struct CutNotes {
   }
 };
 
+// What the release rules' placeholders show: the plan's summary and each row's play
+// time; none for a template that does not name them, which then renders as ever.
+struct AudioValues {
+  const ReleasePlan* plan = nullptr;
+  ReleaseSummary summary;
+};
+
+// Play times are not fitted, like the track number.
+std::string trackTime(const AudioValues& audio, int row) {
+  const std::vector<PlannedFile>& files = audio.plan->files;
+  if (row < 1 || row > static_cast<int>(files.size())) return playTimeText(0);
+  return playTimeText(files[static_cast<size_t>(row - 1)].durationMs);
+}
+
 // Over a long table the window is let handle its events now and then, as while the
 // run was planned.
 constexpr int kRowsBetweenEvents = 4096;
 
 void appendTrackLines(const std::string& line, const ReleaseProject& project, int width,
-                      std::string& nfo, const CutNotes& notes) {
+                      std::string& nfo, const CutNotes& notes, const AudioValues* audio) {
   const TrackTable& tracks = project.tracks;
   for (int r = 1; r <= tracks.count(); ++r) {
     if (r % kRowsBetweenEvents == 0 && project.onProgress)
@@ -103,6 +120,7 @@ void appendTrackLines(const std::string& line, const ReleaseProject& project, in
     std::string result = line;
     ReplaceAll(result, "%TRACK%", number);
     ReplaceAll(result, "%TRACKNAME%", name);
+    if (audio) ReplaceAll(result, "%TRACKTIME%", trackTime(*audio, r));
     appendLine(nfo, result);
   }
 }
@@ -124,6 +142,7 @@ void appendNotesLines(const std::string& line, const std::vector<std::string>& r
 struct LoadedTemplate {
   TemplateText text;
   TemplateSettings settings;
+  bool namesAudio;  // it names a value that comes from the audio
 };
 
 LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& templateName) {
@@ -132,15 +151,17 @@ LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& 
   int code = 0;
   if (const std::string fault = templateSettingsFault(settings, templateName, code); !fault.empty())
     throw IoError(code, fault);
-  return {TemplateText::fromBytes(std::move(bytes)), settings};
+  const bool namesAudio = namesAudioFacts(bytes);
+  return {TemplateText::fromBytes(std::move(bytes)), settings, namesAudio};
 }
 
 // The NFO's bytes from the template's body. `onBodyLine` is told the number of every
 // body line once it is done, as the run shows its progress by body lines. With `cuts`,
-// every value that the template's widths cut is noted there, by NFO line.
+// every value that the template's widths cut is noted there, by NFO line. `audio` gives
+// the release rules' values, for a template that names them.
 std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
-                    const std::function<void(int)>& onBodyLine,
-                    std::vector<NfoCut>* cuts = nullptr) {
+                    const std::function<void(int)>& onBodyLine, std::vector<NfoCut>* cuts,
+                    const AudioValues* audio) {
   TemplateText& text = loaded.text;
   const TemplateSettings& settings = loaded.settings;
   bool markerFound = false;
@@ -150,7 +171,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   }
 
   const NfoDetails& details = project.nfo;
-  const HeaderValue header[] = {
+  std::vector<HeaderValue> header = {
       {"%RELNAME%", fitted(details.releaseName, settings.relname, true)},
       {"%SUPPLIER%", fitted(details.supplier, settings.supplier, false)},
       {"%RIPPER%", fitted(details.ripper, settings.ripper, false)},
@@ -159,6 +180,14 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
       {"%RELDATE%", fitted(details.releaseDate, settings.releaseDate, false)},
       {"%FORMAT%", fitted(details.format, settings.format, false)},
   };
+  if (audio) {
+    const ReleaseSummary& summary = audio->summary;
+    header.emplace_back("%PLAYTIME%", fitted(playTimeText(summary.durationMs), settings.playtime, false));
+    header.emplace_back("%SIZE%", fitted(sizeText(summary.bytes), settings.size, false));
+    header.emplace_back("%BITRATE%", fitted(summary.bitrate, settings.bitrate, false));
+    header.emplace_back("%ENCODER%", fitted(summary.encoder, settings.encoder, false));
+    header.emplace_back("%TRACKS%", fitted(std::to_string(summary.tracks), settings.tracks, false));
+  }
 
   std::string nfo;
   CutNotes notes{cuts, 0};
@@ -176,7 +205,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
 
     int lines = 1;
     if (line.find("%TRACK%") != std::string::npos) {
-      appendTrackLines(line, project, settings.trackname, nfo, notes);
+      appendTrackLines(line, project, settings.trackname, nfo, notes, audio);
       lines = project.tracks.count();
     } else if (line.find("%RELNOTES%") != std::string::npos) {
       appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo, notes);
@@ -197,19 +226,47 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   return nfo;
 }
 
+// The audio values of the plan, or of a plan made now when none is given; nothing for a
+// template that does not name them.
+std::optional<AudioValues> audioValues(const ReleaseProject& project, const LoadedTemplate& loaded,
+                                       const ReleasePlan* plan, std::optional<ReleasePlan>& made) {
+  if (!loaded.namesAudio) return std::nullopt;
+  if (!plan) plan = &made.emplace(planRelease(project));
+  return AudioValues{plan, summarize(*plan)};
+}
+
+NfoRendering renderWithPlan(const ReleaseProject& project, const ReleasePlan* plan, bool withCuts,
+                            int* lines) {
+  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
+  std::optional<ReleasePlan> made;
+  const std::optional<AudioValues> audio = audioValues(project, loaded, plan, made);
+  NfoRendering rendering;
+  std::function<void(int)> onBodyLine;
+  if (lines) onBodyLine = [lines](int lineNumber) { *lines = lineNumber; };
+  rendering.text = nfoText(project, loaded, onBodyLine, withCuts ? &rendering.cuts : nullptr,
+                           audio ? &*audio : nullptr);
+  return rendering;
+}
+
 }  // namespace
 
+bool namesAudioFacts(std::string_view templateBytes) {
+  for (const char* placeholder :
+       {"%PLAYTIME%", "%SIZE%", "%BITRATE%", "%ENCODER%", "%TRACKS%", "%TRACKTIME%"})
+    if (templateBytes.find(placeholder) != std::string_view::npos) return true;
+  return false;
+}
+
 std::string renderText(const ReleaseProject& project, int* lines) {
-  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
-  if (!lines) return nfoText(project, loaded, {});
-  return nfoText(project, loaded, [lines](int lineNumber) { *lines = lineNumber; });
+  return renderWithPlan(project, nullptr, false, lines).text;
+}
+
+std::string renderText(const ReleaseProject& project, const ReleasePlan& plan, int* lines) {
+  return renderWithPlan(project, &plan, false, lines).text;
 }
 
 NfoRendering renderWithCuts(const ReleaseProject& project) {
-  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
-  NfoRendering rendering;
-  rendering.text = nfoText(project, loaded, {}, &rendering.cuts);
-  return rendering;
+  return renderWithPlan(project, nullptr, true, nullptr);
 }
 
 void keepScratchCopy(const ReleaseProject& project) {
@@ -232,9 +289,14 @@ void render(ReleaseProject& project) {
   // The NFO file is written beside its place and put there once whole: a template
   // without a marker, or a full disk, leaves an old NFO file as it was.
   TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
-  const std::string text = nfoText(project, loaded, [&project](int lineNumber) {
-    project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
-  });
+  std::optional<ReleasePlan> made;
+  const std::optional<AudioValues> audio = audioValues(project, loaded, nullptr, made);
+  const std::string text = nfoText(
+      project, loaded,
+      [&project](int lineNumber) {
+        project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
+      },
+      nullptr, audio ? &*audio : nullptr);
   nfo.writeText(text);
   nfo.close();
 }

@@ -174,6 +174,7 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) 
   out.text(head.nfoText);
   out.u32(static_cast<uint32_t>(files.size()));
   for (const PlannedFile& file : files) writeFile(out, file);
+  writeReplaced(out, head.sfv);
 
   const size_t length = out.bytes().size() - kFileStart;
   out.u64At(kFileStart - 8, length);
@@ -206,7 +207,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     problem = "it is not a release record";
     return std::nullopt;
   }
-  if (readLittle(bytes, kMagic.size(), 4) != kVersion) {
+  const uint64_t version = readLittle(bytes, kMagic.size(), 4);
+  if (version != kVersion && version != kVersionWithoutSfv) {
     problem = "it was written by another version of the program";
     return std::nullopt;
   }
@@ -236,6 +238,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     head.files.push_back(readFile(in));
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
+  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
     return std::nullopt;
@@ -266,7 +269,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     entry.playlist = entryIn.text();
     const bool fileEntry = entry.kind == EntryKind::tagged || entry.kind == EntryKind::renamed;
     const bool known =
-        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished;
+        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
+        entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
         (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
       decoded.damage = "an entry in it is damaged";

@@ -19,7 +19,9 @@ namespace quaverly::record {
 
 // The start of every record file, then the version of the layout.
 constexpr std::string_view kMagic{"QVRECORD", 8};
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
+// The layout before the SFV file was recorded; read as one whose run writes none.
+constexpr uint32_t kVersionWithoutSfv = 4;
 
 // A text file of the folder that the run writes: its bytes before the run, when it
 // existed.
@@ -35,6 +37,7 @@ struct Head {
   ReplacedFile nfo, playlist;
   std::string nfoText;  // what the run writes into the NFO file
   std::vector<PlannedFile> files;  // as the plan made them (without their open files)
+  ReplacedFile sfv;     // written last, after the playlist
 };
 
 // What each entry tells. A change that the head does not already tell of in full is
@@ -44,6 +47,7 @@ enum class EntryKind : uint8_t {
   renamed = 2,   // a file has its new name (or, in a cycle, its temporary name)
   playlist = 4,  // the playlist is in place: its bytes (for undo to know it again)
   finished = 5,  // the run got to its end
+  sfv = 6,       // the SFV file is in place: its bytes, in `playlist`
 };
 
 struct Entry {
@@ -59,7 +63,7 @@ struct Entry {
   int64_t newSize = 0;
   // renamed: RenameStep::Stage; tagged: the id3v2::WriteOrder of a tag written in place
   uint8_t stage = 0;
-  std::string playlist;  // playlist: its bytes
+  std::string playlist;  // playlist, sfv: the file's bytes
 };
 
 // The head of `head` with `files` as its files (those of the plan, which the head

@@ -23,6 +23,7 @@
 #include "release/ReleaseRecord.h"
 #include "release/ReleaseRun.h"
 #include "release/RunRecorder.h"
+#include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -32,8 +33,10 @@ namespace {
 constexpr uint8_t kOtherGenre = 12;  // what a new tag component starts with
 // The files of one group: their record entries are synced together, and so are the
 // copies among them, before any of them changes.
-constexpr size_t kGroupFiles = 64;
+constexpr size_t kGroupFiles = 256;
 constexpr size_t kGroupBytes = size_t{8} << 20;
+// A new ID3v2 tag longer than this is rendered again when it is written.
+constexpr size_t kHeldTag = size_t{16} << 10;
 
 bool confirmed() {
   return platform::MessageBoxA("Are you sure you wish to continue?", "Warning",
@@ -76,6 +79,7 @@ struct PreparedStep {
   int64_t blockAt = 0;
   std::optional<platform::Replacement> copy;
   id3v2::WriteOrder order = id3v2::WriteOrder::forward;  // of newHead
+  bool renderAgain = false;  // newHead is rendered again when it is written
   TagChange change;
   bool recorded = false;  // the change needs its entry
 };
@@ -156,14 +160,16 @@ private:
         throw IoError::fromErrno(failure);
       }
       opened = std::make_shared<platform::File>(std::move(*again));
+      if (!opened->identity().sameFile(plannedIdentity(file))) throwReplaced(name);
     }
-    // The read-only rule holds at the moment of the write, as for any open.
-    if (!opened->refresh()) throwReplaced(name);
-    if (!opened->writable()) throw IoError::ofKind(ErrorKind::accessDenied);
-    platform::FileIdentity named;
-    if (!opened->identity().unchangedSince(plannedIdentity(file)) ||
-        folder_.identityOf(name, named) != 0 || !named.sameFile(plannedIdentity(file)))
+    // The name still leads to the file the plan opened (so the look at the name is a
+    // look at the open file), untouched since by its size and time.
+    platform::FileIdentity now;
+    if (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file)))
       throwReplaced(name);
+    // The read-only rule holds at the moment of the write, as for any open.
+    if (!now.ownerMayWrite) throw IoError::ofKind(ErrorKind::accessDenied);
+    links_ = now.links;
     return opened;
   }
 
@@ -177,8 +183,13 @@ private:
       oldHead = std::move(update.oldTag);
       prepared.newHead = std::move(update.newTag);
     }
-    const std::string tail = fingerprintedTail(*opened);
-    if (contentFingerprint(oldHead, tail) != file.fingerprint) throwReplaced(name);
+    // The same file, untouched by its size and time; one whose tag is rewritten is
+    // known by its bytes as well, which are read anyway. (An ID3v1 block alone is
+    // written from the block the plan read.)
+    const std::string tail = file.coversHead() || !file.hasId3v1 ? fingerprintedTail(*opened)
+                                                                 : file.id3v1Block;
+    const Fingerprints before = contentFingerprints(oldHead, tail);
+    if (before.whole != file.fingerprint) throwReplaced(name);
 
     prepared.block = id3v1BlockOf(file);
     const int64_t size = file.size;
@@ -189,20 +200,21 @@ private:
     change.newSize = size - static_cast<int64_t>(oldHead.size()) +
                      static_cast<int64_t>(prepared.newHead.size()) +
                      (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
-    change.newFingerprint =
-        contentFingerprint(prepared.newHead, prepared.block.empty() ? tail : prepared.block);
+    const Fingerprints after =
+        contentFingerprints(prepared.newHead, prepared.block.empty() ? tail : prepared.block);
+    change.newFingerprint = after.whole;
     change.newInode = file.inode;
     if (file.coversHead()) {
       change.recipe = id3v2::recipeFor(oldHead, prepared.newHead);
-      change.oldHeadFingerprint = contentFingerprint(oldHead, {});
-      change.newHeadFingerprint = contentFingerprint(prepared.newHead, {});
+      change.oldHeadFingerprint = before.head;
+      change.newHeadFingerprint = after.head;
     }
     // A file with other names gets a copy, so that they keep their bytes; so does a tag
     // that cannot be written in place in an order that a kill leaves undoable.
     if (file.coversHead() && prepared.newHead.size() == oldHead.size())
       prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
     change.writeOrder = static_cast<uint8_t>(prepared.order);
-    const bool throughCopy = file.hardLinked || opened->identity().links > 1 ||
+    const bool throughCopy = file.hardLinked || links_ > 1 ||
                              prepared.newHead.size() != oldHead.size() ||
                              prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
@@ -212,6 +224,12 @@ private:
       change.newInode = prepared.copy->file().identity().inode;
       prepared.newHead.clear();
       prepared.block.clear();
+    }
+    // A large tag is not held through the group's sync: it is rendered again when it
+    // is written, and known by its fingerprint.
+    if (prepared.newHead.size() > kHeldTag) {
+      prepared.newHead.clear();
+      prepared.renderAgain = true;
     }
     prepared.recorded = file.coversHead() || throughCopy || file.addsTags;
     prepared.file = std::move(opened);
@@ -248,9 +266,11 @@ private:
     const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : name;
     const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
     perform(name, "while renaming it to " + file.newName, [&] {
+      // A name looked at for the tag just now (or that its copy took) needs no second look.
       platform::FileIdentity named;
-      if (folder_.identityOf(from, named) != 0 || named.inode != inodeNow_[index] ||
-          named.device != file.device)
+      if (!(prepared.file && step.stage != Stage::fromTemporary) &&
+          (folder_.identityOf(from, named) != 0 || named.inode != inodeNow_[index] ||
+           named.device != file.device))
         throwReplaced(from);
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
@@ -266,6 +286,12 @@ private:
       return;
     }
     platform::File& opened = *prepared.file;
+    if (prepared.renderAgain) {
+      id3v2::Update update = id3v2::planUpdate(opened, file.id3v2Values, false);
+      if (contentFingerprint(update.newTag, {}) != prepared.change.newHeadFingerprint)
+        throwReplaced(file.oldName);
+      prepared.newHead = std::move(update.newTag);
+    }
     if (!prepared.newHead.empty()) id3v2::writeInPlace(opened, prepared.newHead, prepared.order);
     if (prepared.block.empty()) return;
     try {
@@ -283,6 +309,7 @@ private:
   const platform::FolderScan& folder_;
   std::vector<std::string> nameNow_;  // each file's name as the run goes
   std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
+  uint64_t links_ = 1;                // of the file last opened for its tags
 };
 
 // Every file the run may touch, under the name it has now.
@@ -290,6 +317,15 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run&
   for (size_t i = 0; i < plan.files.size(); ++i)
     if (plan.files[i].present) playlist.writeLine(run.nameNow(i));
   playlist.close();
+}
+
+// The names of the files the run touched once it is over, in table order.
+std::vector<std::string> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string> names;
+  names.reserve(plan.files.size());
+  for (const PlannedFile& file : plan.files)
+    if (file.present) names.push_back(file.finalName());
+  return names;
 }
 
 }  // namespace
@@ -353,6 +389,14 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
             [&] { writePlaylist(*playlist, plan, *run); });
     counts.playlistWritten = true;
     observer.afterStep(RunStep::playlistWritten, nullptr);
+  }
+  // Last, over the bytes and names that the tracks have now; a run stopped half way
+  // leaves it to Finish.
+  if (!plan.sfvName.empty() && finished) {
+    project.setStatus("Writing SFV file " + plan.sfvName);
+    perform(plan.sfvName, "while writing the SFV file",
+            [&] { writeSfv(folder, plan.sfvName, finalNames(plan)); });
+    observer.afterStep(RunStep::sfvWritten, nullptr);
   }
   observer.afterRun(finished);
   project.setStatus(finished ? "All Done." : "Stopped.");

@@ -8,6 +8,7 @@
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
 #include "core/Utf8Text.h"
+#include "id3/AudioFacts.h"
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
@@ -33,6 +34,12 @@ constexpr size_t blockingLinesShown = 10;
 // written, the whole tag it announces: a file without one costs a read of 10 bytes.
 uint64_t wholeTagLength(std::string_view firstBytes) {
   return id3v2::tagLength(firstBytes).value_or(0);
+}
+// With the audio facts, the look reads on into the audio as far as its first frames, so
+// that reading them costs no read of its own.
+constexpr size_t kAudioStartBytes = 4096;
+uint64_t wholeTagAndAudioStart(std::string_view firstBytes) {
+  return id3v2::tagLength(firstBytes).value_or(0) + kAudioStartBytes;
 }
 
 // How the finding of a refused rename ends; the preview line gives the reason alone.
@@ -146,11 +153,13 @@ public:
   // About a millisecond of planning on a warm disk.
   static constexpr int kRowsBetweenProgress = 128;
 
-  Planner(const ReleaseProject& project, bool forRun)
+  Planner(const ReleaseProject& project, bool forRun, bool readAudio)
       : project_(project),
         scanned_(std::make_shared<platform::FolderScan>(AddTrailingBackslash(project.sourceFolder))),
         scan_(*scanned_),
-        forRun_(forRun) {
+        forRun_(forRun),
+        // A run needs the audio only for an NFO that states it (see planNfo).
+        readAudio_(readAudio && !forRun) {
     plan_.folder = AddTrailingBackslash(project.sourceFolder);
     if (forRun_) openFilesLeft_ = platform::OpenFilesAvailable();
   }
@@ -174,9 +183,11 @@ public:
     if (project_.tracks.count() == 0)
       release(Kind::folderEmpty, false, "The track table is empty; no file is tagged or renamed.");
     if (project_.writeNfo) planNfo();
-    if (project_.createPlaylist) planPlaylist();
+    if (project_.createPlaylist) plan_.playlistName = plainOutputName(project_.playlistName, "playlist");
+    if (project_.createSfv) plan_.sfvName = plainOutputName(project_.sfvName, "SFV file");
     checkOutputs();
     planFiles();
+    renderNfo();
     if (!plan_.stopped) {
       giveUpRenamesOntoNamesThatStay();
       orderSteps();
@@ -209,6 +220,7 @@ private:
       return;
     }
     const TemplateSettings settings = readTemplateSettings(bytes);
+    if (forRun_ && namesAudioFacts(bytes)) readAudio_ = true;
     int code = 0;
     if (std::string fault = templateSettingsFault(settings, name, code); !fault.empty()) {
       release(Kind::templateInvalid, true, fault + ".");
@@ -222,69 +234,85 @@ private:
       return;
     }
     plan_.nfoName = settings.output;
-    if (!forRun_) return;
+  }
+
+  // The NFO text of a run, once every file is looked at: the template may name what
+  // the plan read of their audio.
+  void renderNfo() {
+    if (!forRun_ || plan_.nfoName.empty()) return;
     try {
-      plan_.nfoText = renderText(project_, &plan_.nfoLines);
+      plan_.nfoText = renderText(project_, plan_, &plan_.nfoLines);
     } catch (const IoError& error) {
       release(Kind::templateInvalid, true,
-              "The template " + name + " cannot be used: " + error.what() + ".");
+              "The template " + project_.templateName + " cannot be used: " + error.what() + ".");
     }
   }
 
-  void planPlaylist() {
-    const std::string& name = project_.playlistName;
+  // The name of the playlist or the SFV file, or nothing when it is no plain name in
+  // the folder (a finding says so).
+  std::string plainOutputName(const std::string& name, const char* what) {
     const bool plain = !name.empty() && name != "." && name != ".." &&
                        name.find_first_of("\\/") == std::string::npos &&
                        !holdsControlCharacter(name);
-    if (!plain) {
-      release(Kind::nameInvalid, true,
-              "The playlist name " + quoted(withControlsShown(name)) +
-                  " is not a file name in the folder.");
-      return;
-    }
-    plan_.playlistName = name;
+    if (plain) return name;
+    release(Kind::nameInvalid, true,
+            std::string("The ") + what + " name " + quoted(withControlsShown(name)) +
+                " is not a file name in the folder.");
+    return {};
   }
 
   // Renames and the NFO file and playlist change the folder itself: in a folder that
   // may not be written the run would stop at its first rename, after the first tag.
   void checkFolderWritable() {
     if (!scan_.exists() || scan_.writable()) return;
-    if (plan_.renamedCount == 0 && plan_.nfoName.empty() && plan_.playlistName.empty()) return;
+    if (plan_.renamedCount == 0 && plan_.nfoName.empty() && plan_.playlistName.empty() &&
+        plan_.sfvName.empty())
+      return;
     release(Kind::notWritable, true,
             "The folder " + project_.sourceFolder +
                 " is read-only; no file can be renamed and no NFO file or playlist written.");
   }
 
-  // The NFO file and the playlist replace only regular files that are no track.
+  // The NFO file, the playlist and the SFV file replace only regular files that are no
+  // track, and each is a file of its own.
   void checkOutputs() {
-    const auto check = [this](const std::string& name, const char* what) {
+    const auto check = [this](const std::string& name, const char* what, Kind kind) {
       if (name.empty()) return;
       const auto found = names_.find(name);
       if (found != names_.end() && found->second.kind != EntryKind::file)
-        release(Kind::outputTaken, true,
+        release(kind, true,
                 std::string(what) + " " + name + " exists as " + kindWord(found->second.kind) +
                     ", which Make Release does not write through or over.");
     };
-    check(plan_.nfoName, "The NFO file");
-    check(plan_.playlistName, "The playlist");
+    check(plan_.nfoName, "The NFO file", Kind::outputTaken);
+    check(plan_.playlistName, "The playlist", Kind::outputTaken);
+    check(plan_.sfvName, "The SFV file", Kind::sfvTaken);
     if (!plan_.nfoName.empty() && platform::SameFileName(plan_.nfoName, plan_.playlistName))
       release(Kind::outputTaken, true,
               "The NFO file and the playlist would both be " + plan_.nfoName + ".");
+    const auto sameAsSfv = [this](const std::string& name, const char* what) {
+      if (!name.empty() && name == plan_.sfvName)
+        release(Kind::sfvTaken, true,
+                std::string("The SFV file and ") + what + " would both be " + name + ".");
+    };
+    sameAsSfv(plan_.nfoName, "the NFO file");
+    sameAsSfv(plan_.playlistName, "the playlist");
   }
 
   void checkOutputAgainstTrack(const PlannedFile& file) {
-    const auto check = [&](const std::string& output, const char* what) {
+    const auto check = [&](const std::string& output, const char* what, Kind kind) {
       if (output.empty()) return;
       const char* which = platform::SameFileName(output, file.oldName)   ? "is"
                           : platform::SameFileName(output, file.newName) ? "would become"
                                                                          : nullptr;
       if (!which) return;
-      finding(file.row, Kind::outputTaken, true,
+      finding(file.row, kind, true,
               std::string(what) + " " + output + " would be written over the track that " + which +
                   " " + output + ".");
     };
-    check(plan_.nfoName, "The NFO file");
-    check(plan_.playlistName, "The playlist");
+    check(plan_.nfoName, "The NFO file", Kind::outputTaken);
+    check(plan_.playlistName, "The playlist", Kind::outputTaken);
+    check(plan_.sfvName, "The SFV file", Kind::sfvTaken);
   }
 
   void planFiles() {
@@ -343,12 +371,18 @@ private:
       return false;
     }
     EntryKind kind = oldSlot_->kind;
+    audio_ = {};
+    const size_t headBytes = readAudio_ ? kAudioStartBytes : id3v2::kHeaderSize;
+    const platform::WhileOpen& audioLook = readAudio_ ? audioLook_ : noLook_;
     if (kind == EntryKind::file && project_.writeId3) {
       // The plan opens a file it will write for writing, so that whatever refuses a
       // write blocks now, and keeps it open for the run while it may.
       const bool keep = forRun_ && openFilesLeft_ > 0;
-      scan_.inspect(file.oldName, id3v1::kBlockSize, id3v2::kHeaderSize, facts_,
-                    project_.writeId3v2 ? wholeTagLength : nullptr, true, keep);
+      scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_,
+                    !project_.writeId3v2 ? nullptr
+                    : readAudio_         ? wholeTagAndAudioStart
+                                         : wholeTagLength,
+                    true, keep, audioLook);
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
@@ -382,8 +416,14 @@ private:
       }
     }
     if (kind == EntryKind::file && !project_.writeId3) {
+      // With no tag to write, the audio is the only reason to open the file; one that
+      // cannot be read is still renamed.
+      if (readAudio_) scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_, nullptr,
+                                    false, false, audioLook);
       platform::FileIdentity identity;
-      if (const int failure = scan_.identityOf(file.oldName, identity)) {
+      if (readAudio_ && facts_.openError == 0 && facts_.kind == EntryKind::file) {
+        identity = facts_.identity;
+      } else if (const int failure = scan_.identityOf(file.oldName, identity)) {
         finding(r, Kind::oldNameMissing, false,
                 file.oldName + " cannot be looked at: " + errorText(failure) +
                     "; it is left as it is.");
@@ -407,7 +447,23 @@ private:
       return false;
     }
     file.present = true;
+    if (readAudio_) takeAudioFacts(r, file);
     return true;
+  }
+
+  void takeAudioFacts(int r, PlannedFile& file) {
+    if (!audio_.problem.empty() || audio_.durationMs <= 0) {
+      finding(r, Kind::audioUnknown, false,
+              "The play time of " + file.oldName + " is unknown: " +
+                  (audio_.problem.empty() ? std::string("it cannot be read") : audio_.problem) +
+                  ".");
+    }
+    file.durationMs = audio_.durationMs;
+    file.bitrateKbps = audio_.bitrateKbps;
+    file.variableBitrate = audio_.variableBitrate;
+    file.sampleRate = audio_.sampleRate;
+    file.channels = audio_.channels;
+    file.encoder = std::move(audio_.encoder);
   }
 
   void noteIdentity(PlannedFile& file, const platform::FileIdentity& identity) {
@@ -604,6 +660,13 @@ private:
   std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
+  bool readAudio_;
+  AudioFacts audio_;  // what the last look read of the audio
+  const platform::WhileOpen noLook_;
+  const platform::WhileOpen audioLook_ = [this](const platform::ReadAt& readAt,
+                                                const platform::FileFacts& facts) {
+    audio_ = readAudioFacts(readAt, facts);
+  };
   std::string_view head_;      // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
@@ -617,7 +680,11 @@ bool ReleasePlan::blocked() const {
 }
 
 ReleasePlan planRelease(const ReleaseProject& project, bool forRun) {
-  return Planner(project, forRun).run();
+  return Planner(project, forRun, true).run();
+}
+
+ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project) {
+  return Planner(project, false, false).run();
 }
 
 ReleasePlan previewRelease(ReleaseProject& project) {

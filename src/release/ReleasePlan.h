@@ -50,6 +50,14 @@ struct PlannedFile {
   std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
   bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
 
+  // What the plan read of the audio (0 / empty when unknown). A plan made for a run
+  // reads it only when the NFO template names it.
+  int64_t durationMs = 0;
+  int bitrateKbps = 0;
+  bool variableBitrate = false;
+  int sampleRate = 0;
+  int channels = 0;
+  std::string encoder;  // "LAME 3.100", or empty
   // What the file is, as the plan's one look found it: the run and the record know it by
   // this, never by its name alone.
   std::uint64_t device = 0, inode = 0;
@@ -80,6 +88,7 @@ struct ReleasePlan {
   std::string nfoText;       // what the run writes into it (a plan made for a run only)
   int nfoLines = 0;          // the template lines it took, for the run's status
   std::string playlistName;  // the playlist the run writes; empty when it writes none
+  std::string sfvName;       // the SFV file the run writes last; empty when it writes none
   int renamedCount = 0, taggedCount = 0;
   bool stopped = false;  // onProgress asked to stop while planning: the plan is partial
 
@@ -97,6 +106,9 @@ struct ReleasePlan {
 // events; false ends the planning with `stopped` set.
 // With `forRun` the plan also keeps each file it will write open, and renders the NFO.
 ReleasePlan planRelease(const ReleaseProject& project, bool forRun = false);
+// The same plan without the audio facts, which only the NFO and the summaries show:
+// what the audio costs the plan is measured against it.
+ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project);
 
 // Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
 // paints the findings of the plan it returns, so one press plans once.

@@ -24,6 +24,7 @@
 #include "release/ReleaseRun.h"
 #include "release/RenameOrder.h"
 #include "release/RunRecorder.h"
+#include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
 namespace quaverly {
@@ -156,11 +157,12 @@ std::string finishedPlaylist(const record::Head& head) {
   return lines;
 }
 
-// The playlist as the run last wrote it.
-const record::Entry* lastPlaylist(const record::Decoded& decoded) {
+// The playlist (or SFV file) as the run last wrote it.
+const record::Entry* lastPlaylist(const record::Decoded& decoded,
+                                  record::EntryKind kind = record::EntryKind::playlist) {
   const record::Entry* playlist = nullptr;
   for (const record::Entry& entry : decoded.entries)
-    if (entry.kind == record::EntryKind::playlist) playlist = &entry;
+    if (entry.kind == kind) playlist = &entry;
   return playlist;
 }
 
@@ -299,14 +301,16 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       writeText(path, head.nfoText);
     project.lastRun.nfoWritten = problems.empty();
   }
+  // Every file under the name it has now that the run is over.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < head.files.size(); ++i) {
+    if (!head.files[i].present || found[i].name.empty()) continue;
+    const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
+    names.push_back(renamed ? head.files[i].finalName() : found[i].name);
+  }
   if (!head.playlist.name.empty()) {
-    // Every file under the name it has now that the run is over.
     std::string lines;
-    for (size_t i = 0; i < head.files.size(); ++i) {
-      if (!head.files[i].present || found[i].name.empty()) continue;
-      const bool renamed = restIndex[i] >= 0 && moving[static_cast<size_t>(restIndex[i])];
-      lines.append(renamed ? head.files[i].finalName() : found[i].name).append(kTextLineEnd);
-    }
+    for (const std::string& name : names) lines.append(name).append(kTextLineEnd);
     const record::Entry* written = lastPlaylist(loaded.decoded);
     std::string now;
     bool present = false;
@@ -319,6 +323,21 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
       writeText(path, lines);
       recorder.notePlaylist(lines);
       project.lastRun.playlistWritten = true;
+    }
+  }
+  if (!head.sfv.name.empty()) {
+    // Last, as the run writes it, over the files as they are now.
+    const record::Entry* written = lastPlaylist(loaded.decoded, record::EntryKind::sfv);
+    std::string now;
+    bool present = false;
+    const std::string path = folder + head.sfv.name;
+    std::vector<std::string> ours;
+    if (written) ours.push_back(written->playlist);
+    if (!holdsTextOf(path, head.sfv, ours, now, present)) {
+      problems.push_back(head.sfv.name + ": changed since the release; it is kept.");
+    } else {
+      writeSfv(folder, head.sfv.name, names);
+      if (platform::ReadWholeFile(path, now)) recorder.noteSfv(now);
     }
   }
   if (!problems.empty()) {
@@ -334,7 +353,8 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   project.setStatus("All Done.");
 }
 
-// The NFO or playlist the run wrote: the old one back, or none when there was none.
+// The NFO, playlist or SFV file the run wrote: the old one back, or none when there was
+// none.
 void undoText(const std::string& folder, const record::ReplacedFile& file,
               const std::vector<std::string>& written, std::vector<std::string>& problems) {
   if (file.name.empty()) return;
@@ -402,6 +422,11 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   std::vector<std::string> playlists = {finishedPlaylist(head)};
   if (playlist) playlists.push_back(playlist->playlist);
   undoText(folder, head.playlist, playlists, problems);
+  // An SFV file is known by the bytes on record; without them it is kept.
+  std::vector<std::string> sfvs;
+  if (const record::Entry* sfv = lastPlaylist(loaded.decoded, record::EntryKind::sfv))
+    sfvs.push_back(sfv->playlist);
+  undoText(folder, head.sfv, sfvs, problems);
 
   if (!problems.empty()) {
     // The record stays, so that what is left can be undone once the files are back.

@@ -19,7 +19,8 @@ enum class RunStep {
   nfoWritten,       // the NFO file is in place
   tagWritten,       // one file's tags are written (under its old name)
   renamed,          // one file has its new name, or in a cycle its temporary one
-  playlistWritten,  // the playlist is in place: the run is over
+  playlistWritten,  // the playlist is in place
+  sfvWritten,       // the SFV file is in place: the run is over
 };
 
 // A change to a file's tags that the plan alone does not tell in full: the record

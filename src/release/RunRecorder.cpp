@@ -84,6 +84,7 @@ RunRecorder::RunRecorder(ReleaseProject& project, RecordPlace place, const recor
                          int64_t wholeLength)
     : project_(project), place_(std::move(place)), wholeLength_(wholeLength), resuming_(true) {
   playlistPath_ = head.playlist.name.empty() ? "" : place_.folder + "/" + head.playlist.name;
+  sfvPath_ = head.sfv.name.empty() ? "" : place_.folder + "/" + head.sfv.name;
   for (size_t i = 0; i < head.files.size(); ++i) {
     const auto row = static_cast<size_t>(head.files[i].row);
     if (recordIndex_.size() <= row) recordIndex_.resize(row + 1, -1);
@@ -114,7 +115,9 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
     head.nfoText = plan.nfoText;
+    head.sfv = replacedFile(plan.folder, plan.sfvName);
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
+    sfvPath_ = plan.sfvName.empty() ? "" : plan.folder + plan.sfvName;
     const std::string bytes = record::encodeHead(head, plan.files);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.
@@ -186,9 +189,12 @@ void RunRecorder::afterStep(RunStep step, const PlannedFile* file, RenameStep::S
     add(entry);
     return;
   }
-  if (step != RunStep::playlistWritten || playlistPath_.empty()) return;
   std::string bytes;
-  if (platform::ReadWholeFile(playlistPath_, bytes)) notePlaylist(bytes);
+  if (step == RunStep::playlistWritten && !playlistPath_.empty() &&
+      platform::ReadWholeFile(playlistPath_, bytes))
+    notePlaylist(bytes);
+  if (step == RunStep::sfvWritten && !sfvPath_.empty() && platform::ReadWholeFile(sfvPath_, bytes))
+    noteSfv(bytes);
 }
 
 void RunRecorder::notePlaylist(const std::string& bytes) {
@@ -198,9 +204,17 @@ void RunRecorder::notePlaylist(const std::string& bytes) {
   add(entry);
 }
 
+void RunRecorder::noteSfv(const std::string& bytes) {
+  record::Entry entry;
+  entry.kind = record::EntryKind::sfv;
+  entry.playlist = bytes;
+  add(entry);
+}
+
 void RunRecorder::afterRun(bool finished) {
   finished_ = finished;
-  // Finishing a record goes on after the files, with the NFO and the playlist.
+  // Finishing a record goes on after the files, with the NFO, the playlist and the SFV
+  // file.
   if (finished && !resuming_) complete();
 }
 

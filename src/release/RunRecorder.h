@@ -47,8 +47,10 @@ public:
 
   // Whether the run got to its end, and not stopped after a file.
   bool finished() const { return finished_; }
-  // The playlist that finishing a record wrote, and the end of that finishing.
+  // The playlist and the SFV file that finishing a record wrote, and the end of that
+  // finishing.
   void notePlaylist(const std::string& bytes);
+  void noteSfv(const std::string& bytes);
   void complete();
 
 private:
@@ -60,7 +62,7 @@ private:
 
   ReleaseProject& project_;
   RecordPlace place_;
-  std::string playlistPath_;
+  std::string playlistPath_, sfvPath_;
   std::vector<int32_t> recordIndex_;  // finishing: plan index -> record index
   const ReleasePlan* plan_ = nullptr;
   std::optional<platform::File> file_;

@@ -42,7 +42,12 @@ TemplateSettings readTemplateSettings(std::string_view bytes) {
           width("RELDATE", -1),
           width("FORMAT", -1),
           width("trackname", 60),
-          width("relnotes", 70)};
+          width("relnotes", 70),
+          width("PLAYTIME", -1),
+          width("SIZE", -1),
+          width("BITRATE", -1),
+          width("ENCODER", -1),
+          width("TRACKS", -1)};
 }
 
 std::optional<TemplateSettings> templateSettingsOf(const std::string& templateName) {
@@ -71,7 +76,9 @@ std::string templateSettingsFault(const TemplateSettings& settings, const std::s
                           {"RIPPER", settings.ripper},    {"PACKAGER", settings.packager},
                           {"GENRE", settings.genre},      {"RELDATE", settings.releaseDate},
                           {"FORMAT", settings.format},    {"trackname", settings.trackname},
-                          {"relnotes", settings.relnotes}};
+                          {"relnotes", settings.relnotes},  {"PLAYTIME", settings.playtime},
+                          {"SIZE", settings.size},          {"BITRATE", settings.bitrate},
+                          {"ENCODER", settings.encoder},    {"TRACKS", settings.tracks}};
   for (const Width& width : widths) {
     if (width.value <= kWidestValue) continue;
     code = kErrorInvalidData;

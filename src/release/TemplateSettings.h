@@ -10,6 +10,8 @@ namespace quaverly {
 struct TemplateSettings {
   std::string output;
   int relname, supplier, ripper, packager, genre, releaseDate, format, trackname, relnotes;
+  // The release rules' values: play time, size, bitrate, encoder and track count.
+  int playtime, size, bitrate, encoder, tracks;
 };
 
 // A width beyond this is refused: no NFO line needs it, and a template is a file that

@@ -26,7 +26,7 @@ public:
   void writeText(std::string_view text);  // throws IoError
   // Writes the rest, syncs and renames the file into place; a link, folder or other
   // non-file of that name is not replaced, nor a file that appeared under the name
-  // after the writer was made (EEXIST). Throws IoError.
+  // after the writer was made (ErrorKind::exists). Throws IoError.
   void close();
 
 private:

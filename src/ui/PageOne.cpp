@@ -64,6 +64,8 @@ PageOne::PageOne(ReleaseProject& project, FieldBindings& bindings,
   bindings.bindSwitch(tagUntagged_, project.tagUntagged, Setting::tagUntagged);
   bindings.bindSwitch(createPlaylist_, project.createPlaylist, Setting::createPlaylist);
   bindings.bindText(playlistName_, project.playlistName, Setting::playlistName);
+  bindings.bindSwitch(createSfv_, project.createSfv, Setting::createSfv);
+  bindings.bindText(sfvName_, project.sfvName, Setting::sfvName);
   bindings.bindSwitch(writeNfo_, project.writeNfo, Setting::writeNfo, std::move(writeNfoRule));
   bindings.bindText(templateName_, project.templateName, Setting::templateName);
   bindings.bindText(defaultArtist_, project.defaultArtist, Setting::defaultArtist);
@@ -108,6 +110,14 @@ void PageOne::placeControls() {
   createPlaylist_ = makeSwitch(this, "cM3U", "Create &M3U Playlist", 24, 168);
   playlistName_ = makeEdit(this, "eM3U", 266, 166, 150);
   labelBefore(playlistName_, "m3u-fi&lename:");
+  // Beside the playlist pair, the other list of the tracks that Make Release writes.
+  createSfv_ = makeSwitch(this, "cSFV", "Create SFV file", 430, 168);
+  createSfv_->resize(104, createSfv_->height());
+  createSfv_->setToolTip(
+      "Write a CRC-32 of every track into an SFV file after the tags and names, so that "
+      "whoever receives the release can prove it whole.");
+  sfvName_ = makeEdit(this, "eSfvName", 606, 166, 84);
+  labelBefore(sfvName_, "chec&ksums:");
   writeNfo_ = makeSwitch(this, "cNFO", "Write N&FO file", 24, 189);
   templateName_ = makeCombo(this, "eNfo", 266, 210, 150);
   labelBefore(templateName_, "Special formatted so&urce nfo:");
@@ -149,7 +159,8 @@ void PageOne::showTemplateTips() {
 std::vector<QWidget*> PageOne::tabOrder() const {
   // As the page reads: down the left column, each box before the one to its right.
   return {folder_,         browse_,       renameFiles_,  writeId3_,      writeId3v2_,
-          tagUntagged_,    createPlaylist_, playlistName_, writeNfo_,   templateName_,
+          tagUntagged_,    createPlaylist_, playlistName_, createSfv_,  sfvName_,
+          writeNfo_,       templateName_,
           defaultArtist_,  defaultTitle_, groupId_,      id3Year_,       id3Comment_};
 }
 

@@ -42,8 +42,10 @@ private:
   const ReleaseProject& project_;
   void browse();
 
-  QLineEdit *folder_, *playlistName_, *defaultArtist_, *defaultTitle_, *id3Year_, *id3Comment_;
-  QCheckBox *renameFiles_, *writeId3_, *writeId3v2_, *tagUntagged_, *createPlaylist_, *writeNfo_;
+  QLineEdit *folder_, *playlistName_, *sfvName_, *defaultArtist_, *defaultTitle_, *id3Year_,
+      *id3Comment_;
+  QCheckBox *renameFiles_, *writeId3_, *writeId3v2_, *tagUntagged_, *createPlaylist_, *createSfv_,
+      *writeNfo_;
   QComboBox *templateName_, *groupId_;
   QPushButton* browse_;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
@@ -17,6 +18,7 @@
 #include "release/FolderActions.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRecord.h"
+#include "release/ReleaseSummary.h"
 #include "release/RunCounts.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
@@ -28,6 +30,7 @@
 #include "ui/PreviewList.h"
 #include "ui/PreviewPlanner.h"
 #include "ui/RunLock.h"
+#include "ui/SfvChecker.h"
 #include "ui/TrackGrid.h"
 #include "ui/UiText.h"
 
@@ -160,10 +163,24 @@ void PageThree::placeControls() {
   previewNfo_->setAccessibleName("Preview NFO");
 
   previewList_ = new PreviewList(this);
-  previewList_->setGeometry(column, 161, 446, 118);
+  previewList_->setGeometry(column, 161, 446, 103);
   previewList_->setAccessibleName("Preview");
   previewList_->setAccessibleDescription(
       "Each file's old name, an arrow and the new name that Make Release gives it");
+
+  // The release as the release rules state it: tracks, play time, size, bitrate, encoder;
+  // after a run, the check of the SFV file it wrote.
+  releaseSummary_ = new QLabel(this);
+  releaseSummary_->setObjectName("lReleaseSummary");
+  releaseSummary_->setGeometry(column, 265, 446, 15);
+  releaseSummary_->setTextFormat(Qt::PlainText);
+  releaseSummary_->setAccessibleName("Release summary");
+  sfvChecker_ = new SfvChecker(
+      [this](const SfvCheck& check) {
+        sfvLine_ = toQt(sfvCheckText(check));
+        showSummary();
+      },
+      this);
 
   findingsSummary_ = new QLabel(this);
   findingsSummary_->setObjectName("lFindings");
@@ -232,9 +249,24 @@ void PageThree::previewSoon() {
   previewTimer_->start();  // a new change restarts the pause
 }
 
+void PageThree::showSummary() {
+  QStringList parts;
+  for (const QString& part : {releaseLine_, sfvLine_})
+    if (!part.isEmpty()) parts << part;
+  const QString text = parts.join("; ");
+  const QString shown =
+      releaseSummary_->fontMetrics().elidedText(text, Qt::ElideRight, releaseSummary_->width());
+  releaseSummary_->setText(shown);
+  releaseSummary_->setToolTip(shown == text ? QString() : text);
+}
+
 void PageThree::clearPreview() {
   previewTimer_->stop();
   planner_->discard();
+  sfvChecker_->cancel();
+  releaseLine_.clear();
+  sfvLine_.clear();
+  releaseSummary_->clear();
   project_.previewLines.clear();
   previewList_->clear();
   findingsSummary_->clear();
@@ -311,6 +343,9 @@ void PageThree::showPreview(const ReleasePlan& plan) {
                                : details.isEmpty() ? summary
                                                    : summary + '\n' + details);
   grid_.markCutTags(plan);
+  releaseLine_ = plan.files.empty() ? QString() : toQt(summaryLine(summarize(plan)));
+  if (!runCountsShown_) sfvLine_.clear();  // the check of the last run's SFV file goes with its counts
+  showSummary();
 }
 
 void PageThree::showStatus() {
@@ -344,6 +379,12 @@ void PageThree::runFolderAction(FolderAction action) {
   clearPreview();
   showRecord(record);
   if (ran) showRunCounts();
+  // The SFV file the run wrote is checked at once, as a user who receives it would.
+  if (ran && runs && project_.createSfv && project_.statusText == "All Done.") {
+    sfvLine_ = "SFV: checking\u2026";
+    showSummary();
+    sfvChecker_->check(AddTrailingBackslash(project_.sourceFolder), project_.sfvName);
+  }
   QTimer::singleShot(0, planner_, [this] { guarded([&] { planner_->start(); }); });
 }
 
@@ -383,7 +424,12 @@ bool PageThree::showProgress(int done, int total) {
     if (done == 0 && sincePlanning_.elapsed() < planningShownAfter) return true;
     showRunning();
   }
-  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total) {
+  // The first file after a long plan also paints where the question stood, and lets
+  // Stop be pressed from the start.
+  const bool first = done > 0 && !runShownFirstFile_;
+  if (first) runShownFirstFile_ = true;
+  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total ||
+      first) {
     progress_->setMaximum(total);
     progress_->setValue(done);
     QCoreApplication::processEvents();
@@ -399,7 +445,7 @@ void PageThree::endRun() {
   stop_->hide();
   ready_->show();
   if (running_) makeRelease_->setFocus();
-  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = false;
+  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = runShownFirstFile_ = false;
   sincePlanning_.invalidate();
 }
 

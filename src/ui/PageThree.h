@@ -26,6 +26,7 @@ class PreviewList;
 class PreviewPlanner;
 struct ReleaseProject;
 class RunLock;
+class SfvChecker;
 class TrackGrid;
 
 // Page 3: the file-name pattern and clean-up switches, the preview, the NFO details,
@@ -68,6 +69,8 @@ private:
   void placeRunControls();
   void showPreview(const ReleasePlan& plan);
   void showStatus();
+  // The release summary, and after a run the check of the SFV file it wrote.
+  void showSummary();
   void showRunning();
   bool showProgress(int done, int total);
   void endRun();
@@ -83,7 +86,9 @@ private:
   QCheckBox* switches_[6];  // c0 to c5
   QPushButton *preview_, *configureNfo_, *previewNfo_, *makeRelease_, *stop_, *undo_;
   PreviewList* previewList_;
-  QLabel *findingsSummary_, *ready_, *status_;
+  QLabel *releaseSummary_, *findingsSummary_, *ready_, *status_;
+  SfvChecker* sfvChecker_;
+  QString releaseLine_, sfvLine_;  // the parts of the summary line
   QProgressBar* progress_;
   QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;
@@ -92,6 +97,7 @@ private:
   std::string barFolder_;  // the folder the bar was shown for
   bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;
   bool runCountsShown_ = false;
+  bool runShownFirstFile_ = false;  // the run has shown its first file done
   std::unique_ptr<RunLock> lock_;
 };
 

@@ -18,6 +18,7 @@
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
+#include "ui/SfvChecker.h"
 #include "ui/UiText.h"
 #include "ui/TrackGrid.h"
 
@@ -50,7 +51,7 @@ PageTwo::PageTwo(ReleaseProject& project, FieldBindings& bindings, QWidget* pare
   prepare_->setGeometry((707 - 120) / 2, 64, 120, 25);
 
   grid_ = new TrackGrid(project.tracks, this);
-  grid_->setGeometry(17, 96, 672, 262);
+  grid_->setGeometry(17, 96, 672, 246);
   grid_->setAccessibleName("Tracklist");
   grid_->setAccessibleDescription(
       "One row per MP3 file: old file name, track number, artist, title and remix. "
@@ -58,6 +59,20 @@ PageTwo::PageTwo(ReleaseProject& project, FieldBindings& bindings, QWidget* pare
   title->setBuddy(grid_);
   placeEmptyNote();
   placeFillControls(project);
+  sfvResult_ = new QLabel(this);
+  sfvResult_->setObjectName("lSfvCheck");
+  sfvResult_->setGeometry(17, 345, 672, 16);
+  sfvResult_->setTextFormat(Qt::PlainText);  // file names are never markup
+  sfvResult_->setAccessibleName("SFV check");
+  sfvChecker_ = new SfvChecker(
+      [this](const SfvCheck& check) {
+        const QString text = toQt(sfvCheckText(check));
+        const QString shown =
+            sfvResult_->fontMetrics().elidedText(text, Qt::ElideRight, sfvResult_->width());
+        sfvResult_->setText(shown);
+        sfvResult_->setToolTip(shown == text ? QString() : text);
+      },
+      this);
   bindings.bindText(namesPattern_, project.namesPattern, Setting::namesPattern);
 
   connect(prepare_, &QPushButton::clicked, this, [this] {
@@ -141,8 +156,14 @@ void PageTwo::prepareIfEmpty() {
   showTracks();
 }
 
+void PageTwo::checkSfv() {
+  sfvResult_->setText(sfvResult_->text().isEmpty() ? QString() : "SFV: checking\u2026");
+  sfvChecker_->check(AddTrailingBackslash(project_.sourceFolder), project_.sfvName);
+}
+
 void PageTwo::showTracks() {
   grid_->showTracks();
+  checkSfv();
   if (!listed_ || project_.tracks.count() > 0) {
     emptyNote_->hide();
     return;
@@ -157,6 +178,7 @@ void PageTwo::showTracks() {
 // A pattern longer than its box shows its start, where the reading begins.
 void PageTwo::showEvent(QShowEvent* event) {
   PictureBackdrop::showEvent(event);
+  checkSfv();  // a run, or another program, may have changed the files since
   if (!namesPattern_->hasFocus()) namesPattern_->lineEdit()->setCursorPosition(0);
 }
 

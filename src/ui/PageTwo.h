@@ -12,6 +12,7 @@ namespace quaverly {
 
 class FieldBindings;
 struct ReleaseProject;
+class SfvChecker;
 class TrackGrid;
 
 // Page 2: the track grid, the Prepare action and the two ways of filling the grid
@@ -26,6 +27,9 @@ public:
   void prepareIfEmpty();
   // Shows the table's rows, or why there are none.
   void showTracks();
+  // Checks the folder's SFV file, if it holds one, off the window's thread; `lSfvCheck`
+  // shows the result when it comes.
+  void checkSfv();
   std::vector<QWidget*> tabOrder() const;
 
 protected:
@@ -42,6 +46,8 @@ private:
   QComboBox* namesPattern_;
   TrackGrid* grid_;
   QLabel* emptyNote_;
+  QLabel* sfvResult_;
+  SfvChecker* sfvChecker_;
   std::string listedFolder_;  // the folder the rows came from
   bool listed_ = false;       // some Prepare has run
 };

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "naming/TrackTable.h"
+#include "release/ReleaseSummary.h"
 #include "ui/EventGuard.h"
 #include "ui/SingleLine.h"
 #include "ui/UiText.h"
@@ -38,12 +39,21 @@ class TrackCell : public QTableWidgetItem {
 public:
   using QTableWidgetItem::QTableWidgetItem;
   QTableWidgetItem* clone() const override { return new TrackCell(*this); }
+
+private:
+  // The Old File cell names the file, so it tells what its audio is.
+  QString audio() const {
+    const auto* grid = dynamic_cast<const TrackGrid*>(tableWidget());
+    return grid && column() == 0 ? grid->audioNote(row()) : QString();
+  }
+
+public:
   QVariant data(int role) const override {
     if (role != Qt::ToolTipRole) return QTableWidgetItem::data(role);
-    const QString note = QTableWidgetItem::data(role).toString();
-    const QString whole = text();
-    if (whole.isEmpty() || note.isEmpty()) return whole.isEmpty() ? note : whole;
-    return whole + '\n' + note;
+    QStringList lines;
+    for (const QString& line : {text(), QTableWidgetItem::data(role).toString(), audio()})
+      if (!line.isEmpty()) lines << line;
+    return lines.join('\n');
   }
 };
 
@@ -122,9 +132,19 @@ void TrackGrid::commitOpenEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+QString TrackGrid::audioNote(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < audioNotes_.size() ? audioNotes_[static_cast<size_t>(row)]
+                                                                    : QString();
+}
+
 void TrackGrid::markCutTags(const ReleasePlan& plan) {
   const QSignalBlocker quiet(this);
   clearMarks();
+  for (const PlannedFile& file : plan.files) {
+    if (!file.present || file.row < 1) continue;
+    if (audioNotes_.size() < static_cast<size_t>(file.row)) audioNotes_.resize(static_cast<size_t>(file.row));
+    audioNotes_[static_cast<size_t>(file.row - 1)] = toQt(trackAudioText(file));
+  }
   size_t next = 0;  // findings and files both go by row
   for (const PlannedFile& file : plan.files) {
     if (!file.writesTag || !file.cuts.any()) continue;
@@ -147,6 +167,7 @@ void TrackGrid::markCutTags(const ReleasePlan& plan) {
 }
 
 void TrackGrid::clearMarks() {
+  audioNotes_.clear();
   for (QTableWidgetItem* cell : marked_) {
     cell->setBackground(QBrush());
     cell->setToolTip(QString());

@@ -24,7 +24,10 @@ public:
   void commitOpenEditor();
   // Marks the cells whose value the plan cuts to fit the tag; the marks of an earlier
   // plan go.
+  // Each row also gets what the plan read of its file's audio, in its Old File tooltip.
   void markCutTags(const ReleasePlan& plan);
+  // The audio facts of the file of grid row `row` (0-based), or nothing.
+  QString audioNote(int row) const;
 
 private:
   void takeEdit(int row, int column);
@@ -32,6 +35,7 @@ private:
 
   TrackTable& tracks_;
   std::vector<QTableWidgetItem*> marked_;
+  std::vector<QString> audioNotes_;  // by grid row
 };
 
 }  // namespace quaverly

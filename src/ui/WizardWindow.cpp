@@ -312,11 +312,10 @@ void WizardWindow::showNfoDetails() {
 }
 
 void WizardWindow::showNfoPreview() {
-  if (!nfoPreview_) {
-    nfoPreview_ = new NfoPreviewWindow(project_, this);
-    placeBeside(nfoPreview_);
-  }
+  const bool first = !nfoPreview_;
+  if (first) nfoPreview_ = new NfoPreviewWindow(project_, this);
   nfoPreview_->show();
+  if (first) placeBeside(nfoPreview_);  // shown, it has the size it keeps
   nfoPreview_->raise();
   nfoPreview_->activateWindow();
 }
@@ -341,18 +340,26 @@ void WizardWindow::watchWhatTheNfoIsMadeOf() {
     connect(button, &QAbstractButton::clicked, this, changed);
 }
 
-void WizardWindow::placeBeside(QWidget* other) const {
-  // Right of the wizard where the screen has room, else left of it; never over it.
+void WizardWindow::placeBeside(QWidget* other) {
+  // Right of the wizard where the screen has room, else left of it; where neither side
+  // has room, the wizard moves over so that both stand side by side.
   const QRect wizard = frameGeometry();
   const QScreen* screen = this->screen();
   const QRect room = screen ? screen->availableGeometry() : QRect();
-  const QMargins frame(geometry().left() - wizard.left(), geometry().top() - wizard.top(),
-                       wizard.right() - geometry().right(), wizard.bottom() - geometry().bottom());
-  const int outerWidth = other->width() + frame.left() + frame.right();
-  const bool rightFits = room.isNull() || wizard.right() + 1 + outerWidth <= room.right() + 1;
-  const int left = rightFits ? wizard.right() + 1 : std::max(room.left(), wizard.left() - outerWidth);
-  const int top = std::max(room.isNull() ? wizard.top() : room.top(), wizard.top());
-  other->move(left, top);
+  const int frameWidth = wizard.width() - width();
+  const int outerWidth = std::max(other->frameGeometry().width(), other->width() + frameWidth);
+  const int top = room.isNull() ? wizard.top() : std::max(room.top(), wizard.top());
+  if (room.isNull() || wizard.right() + outerWidth <= room.right()) {
+    other->move(wizard.right() + 1, top);
+  } else if (wizard.left() - outerWidth >= room.left()) {
+    other->move(wizard.left() - outerWidth, top);
+  } else if (wizard.width() + outerWidth <= room.width()) {
+    const int left = room.left() + (room.width() - wizard.width() - outerWidth) / 2;
+    move(left, wizard.top());
+    other->move(left + wizard.width(), top);
+  } else {
+    other->move(room.right() + 1 - outerWidth, top);  // a screen too small for both
+  }
 }
 
 void WizardWindow::changeEvent(QEvent* event) {

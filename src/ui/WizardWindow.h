@@ -63,7 +63,7 @@ private:
   void showNfoDetails();
   void showNfoPreview();
   // Moves a window of its own beside this one.
-  void placeBeside(QWidget* other) const;
+  void placeBeside(QWidget* other);
   void watchWhatTheNfoIsMadeOf();
 
   ReleaseProject& project_;

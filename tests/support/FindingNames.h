@@ -18,7 +18,9 @@ inline const char* kindName(NamingFinding::Kind kind) {
     case Kind::noTag: return "noTag";
     case Kind::tagTextChanged: return "tagTextChanged";
     case Kind::outputTaken: return "outputTaken";
+    case Kind::sfvTaken: return "sfvTaken";
     case Kind::id3v2Kept: return "id3v2Kept";
+    case Kind::audioUnknown: return "audioUnknown";
     case Kind::hardLinked: return "hardLinked";
     case Kind::folderMissing: return "folderMissing";
     case Kind::folderEmpty: return "folderEmpty";

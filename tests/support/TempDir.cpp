@@ -68,7 +68,14 @@ void TempDir::makeFolder(const std::string& name) const {
 std::string mp3Bytes(size_t audioBytes, std::string_view tag) {
   std::string bytes;
   bytes.reserve(audioBytes + 128);
-  for (size_t i = 0; i < audioBytes; ++i) bytes += static_cast<char>((i * 7 + 3) & 0xFF);
+  // MPEG-1 layer III frames of 96 bytes (32 kbps, 48 kHz, mono), so that the audio
+  // reads as the audio of a real file; the last one may be cut short.
+  constexpr size_t kFrameLength = 96;
+  constexpr unsigned char kFrameHeader[] = {0xFF, 0xFB, 0x14, 0xC0};
+  for (size_t i = 0; i < audioBytes; ++i) {
+    const size_t inFrame = i % kFrameLength;
+    bytes += static_cast<char>(inFrame < 4 ? kFrameHeader[inFrame] : (i * 7 + 3) & 0x7F);
+  }
   if (!tag.empty()) {
     std::string block(tag.substr(0, 128));
     block.resize(128, '\0');

@@ -31,7 +31,8 @@ private:
   std::string path_;
 };
 
-// Bytes of a small MP3 file: `audioBytes` bytes of a repeating pattern, then, when
+// Bytes of a small MP3 file: `audioBytes` bytes of MPEG frames of 96 bytes (3 ms each)
+// holding a repeating pattern, then, when
 // `tag` is not empty, the 128 bytes of `tag` (padded with zero bytes to 128).
 std::string mp3Bytes(size_t audioBytes, std::string_view tag = {});
 

@@ -230,18 +230,6 @@ void expectWhole(QWidget* window, const std::string& when) {
                                                          QStyle::SC_ComboBoxArrow, combo);
       EXPECT_GE(field.height(), metrics.height()) << when << ": " << name;
       EXPECT_TRUE(combo->rect().contains(arrow) && arrow.width() >= 8) << when << ": " << name;
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      // The field of the text and the arrow beside it, inside the box.
-      QStyleOptionComboBox option;
-      option.initFrom(combo);
-      option.editable = combo->isEditable();
-      option.frame = combo->hasFrame();
-      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                         QStyle::SC_ComboBoxEditField, combo);
-      const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                         QStyle::SC_ComboBoxArrow, combo);
-      EXPECT_GE(field.height(), metrics.height()) << when << ": " << name;
-      EXPECT_TRUE(combo->rect().contains(arrow) && arrow.width() >= 8) << when << ": " << name;
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       // The text area inside the frame, as the style lays it out.
       QStyleOptionFrame option;

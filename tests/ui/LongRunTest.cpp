@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "WizardFixture.h"
 #include "naming/FileNaming.h"
@@ -64,8 +65,11 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
     size_t boxesAsked = 0;
     bool closed = true;
   } seen;
-  // Runs at the first turn of the event loop inside the run.
-  QTimer::singleShot(0, [&] {
+  // Runs at the first turn of the event loop inside the run. A plan that takes long
+  // (a loaded machine, the audio of every file) lets the window handle its events
+  // before the question too: the look waits for the question.
+  std::function<void()> look = [&] {
+    if (boxes.empty()) return QTimer::singleShot(0, look);
     seen.ran = true;
     seen.boxesAsked = boxes.size();
     seen.progressShown = progress->isVisible() && progress->maximum() == kFiles;
@@ -87,7 +91,8 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
     seen.closed = window->close();  // the frame's close box does nothing mid-run
     click("btnStop");
     click("btnStop");  // a second press changes nothing
-  });
+  };
+  QTimer::singleShot(0, look);
   click("btnMakeRelease");
 
   ASSERT_TRUE(seen.ran) << "the run never let the window handle its events";

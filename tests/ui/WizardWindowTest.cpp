@@ -58,6 +58,8 @@ TEST_F(WizardWindowTest, StartsOnPageOneWithTheBuiltInValuesAndTheGridHeading) {
   EXPECT_EQ(find<QComboBox>("eNfo")->currentText(), "velvet.qvt");
   EXPECT_TRUE(find<QCheckBox>("jj")->isChecked());
   EXPECT_FALSE(find<QCheckBox>("cM3U")->isChecked());
+  EXPECT_FALSE(find<QCheckBox>("cSFV")->isChecked());
+  EXPECT_EQ(find<QLineEdit>("eSfvName")->text(), "!.sfv");
   EXPECT_FALSE(find<QCheckBox>("c3")->isChecked());
   EXPECT_EQ(find<QComboBox>("Edit5")->currentText(),
             QString::fromStdString(project.naming.namePattern));
@@ -179,8 +181,11 @@ TEST_F(WizardWindowTest, ConfigureNfoFileOpensTheDialogModallyOverTheNfoDetails)
 }
 
 TEST_F(WizardWindowTest, AStartWithStoredSettingsShowsThemAndHidesConfigureNfoFile) {
-  writeSettings("cNFO=0\r\ncM3U=1\r\nedit2=Someone\r\nedit5=%artist%.mp3\r\nc3=1\r\n");
+  writeSettings("cNFO=0\r\ncM3U=1\r\nedit2=Someone\r\nedit5=%artist%.mp3\r\nc3=1\r\n"
+                "cSFV=1\r\nsfvname=proof.sfv\r\n");
   start();
+  EXPECT_TRUE(find<QCheckBox>("cSFV")->isChecked());
+  EXPECT_EQ(find<QLineEdit>("eSfvName")->text(), "proof.sfv");
   EXPECT_FALSE(find<QCheckBox>("cNFO")->isChecked());
   EXPECT_TRUE(find<QCheckBox>("cM3U")->isChecked());
   EXPECT_TRUE(find<QCheckBox>("c3")->isChecked());
@@ -238,7 +243,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
       {"eNfo", "eNfo", "frost.qvt"},     {"Edit2", "Edit2", "DJ Test"},
       {"Edit3", "Edit3", "Track"},       {"Edit4", "Edit4", "crew"},
       {"eYear", "eYear", "2024"},        {"eComment", "eComment", "ripped"},
-      {"Edit5", "Edit5", "%title%.mp3"},
+      {"Edit5", "Edit5", "%title%.mp3"}, {"eSfvName", "sfvname", "check.sfv"},
   };
   struct SwitchCase {
     const char* control;
@@ -246,7 +251,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
     int page;
   };
   const SwitchCase switches[] = {
-      {"cID3", "cid3", 1}, {"cM3U", "cm3u", 1}, {"cNFO", "cnfo", 1},
+      {"cID3", "cid3", 1}, {"cM3U", "cm3u", 1}, {"cNFO", "cnfo", 1}, {"cSFV", "cSFV", 1},
       {"c0", "c0", 3},     {"c1", "c1", 3},     {"c2", "c2", 3},
       {"c3", "c3", 3},     {"c4", "c4", 3},     {"c5", "c5", 3},
   };
@@ -271,6 +276,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
   }
   EXPECT_FALSE(project.writeId3);
   EXPECT_TRUE(project.createPlaylist);
+  EXPECT_TRUE(project.createSfv);
   EXPECT_TRUE(project.naming.doubleToSingle);
   EXPECT_FALSE(project.naming.tidyExtension);
   EXPECT_TRUE(boxes.empty());
@@ -553,9 +559,9 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 17),
+  EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 19),
             QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
-                         "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
+                         "cSFV", "eSfvName", "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
                          "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");

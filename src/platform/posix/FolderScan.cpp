@@ -105,7 +105,7 @@ std::vector<FolderEntry> FolderScan::entries() const {
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
                          FileFacts& facts, HeadLength headLength, bool forWriting,
-                         bool keep) const {
+                         bool keep, const WhileOpen& whileOpen) const {
   facts.clear();
   if (fd_ < 0 || name.empty() ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
@@ -151,6 +151,17 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
       readHead(fd, std::min<uint64_t>(headBytes, size), facts);
       if (headLength && facts.openError == 0 && facts.head.size() == std::min<uint64_t>(headBytes, size))
         readHead(fd, std::min(headLength(facts.head), size), facts);
+    }
+    if (whileOpen && facts.openError == 0) {
+      const ReadAt readAt = [fd](int64_t position, char* buffer, size_t length) -> size_t {
+        if (position < 0) return 0;
+        ssize_t got;
+        do {
+          got = ::pread(fd, buffer, length, static_cast<off_t>(position));
+        } while (got < 0 && errno == EINTR);
+        return got < 0 ? 0 : static_cast<size_t>(got);
+      };
+      whileOpen(readAt, facts);
     }
   }
   if (keep && facts.kind == EntryKind::file && facts.openError == 0) {

@@ -79,8 +79,8 @@ std::vector<FolderEntry> FolderScan::entries() const {
 }
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
-                         FileFacts& facts, HeadLength headLength, bool forWriting,
-                         bool keep) const {
+                         FileFacts& facts, HeadLength headLength, bool forWriting, bool keep,
+                         const WhileOpen& whileOpen) const {
   facts.clear();
   if (!handle_ || !plainName(name)) {
     facts.openError = ERROR_FILE_NOT_FOUND;
@@ -132,6 +132,13 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
           facts.head.size() == std::min<uint64_t>(headBytes, size))
         readHead(file, std::min(headLength(facts.head), size), facts);
     }
+  }
+  if (whileOpen && facts.kind == EntryKind::file && facts.openError == 0) {
+    const ReadAt readAt = [file](int64_t position, char* buffer, size_t length) -> size_t {
+      const int64_t got = position < 0 ? -1 : win32::readAt(file, position, buffer, length);
+      return got < 0 ? 0 : static_cast<size_t>(got);
+    };
+    whileOpen(readAt, facts);
   }
   if (keep && facts.kind == EntryKind::file && facts.openError == 0) {
     File kept;

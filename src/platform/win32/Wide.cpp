@@ -136,7 +136,8 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-          (written - kFrom1601To1970) * 100, info.nNumberOfLinks};
+          (written - kFrom1601To1970) * 100, info.nNumberOfLinks,
+          !readOnly(info.dwFileAttributes)};
 }
 
 }  // namespace win32
