@@ -194,6 +194,9 @@ windows_deps() {
     echo "   $name built in $(($(now) - started)) s"
   done
   rm -rf "$work"
+  # Libraries of other versions are of no further use.
+  find "$windows_cache" -mindepth 1 -maxdepth 1 -name 'mingw-*' ! -path "$windows_prefix" \
+    -exec rm -rf {} +
   stage "Windows libraries: $windows_prefix"
 }
 
@@ -201,6 +204,10 @@ windows_deps() {
 # Programs for Windows are run under wine64: by ctest, and by the tests' discovery.
 windows_configure() {
   local build="$1"; shift
+  # A build made against the libraries of other versions starts afresh.
+  if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "$windows_prefix" "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
   mkdir -p "$build"
   PKG_CONFIG_LIBDIR="$windows_prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     cmake -S "$quaverly_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
