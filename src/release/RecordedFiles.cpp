@@ -42,17 +42,15 @@ public:
     }
   }
 
+  // A file of the folder whose inode the record names, under a name the run gives it,
+  // is surest; then one under such a name known by its bytes alone (a file that Undo put
+  // back through a copy has an inode no entry tells of); last one by its inode under a
+  // name of its own (renamed by hand). So an inode number that the system gave anew to
+  // another file is never taken first.
   std::vector<FoundFile> find() {
     std::vector<FoundFile> found(files_.size());
-    // An inode number tells a file only while the file lives: a copy that took its
-    // place frees it, and a later file (another name of it, or another file that Undo
-    // put back through a copy) may have it. So a recorded inode counts first where it
-    // is under a name the run gives the file, and under any other name (the file
-    // renamed since) only once every file has been looked for where it may be.
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present) findByInode(i, found[i], true);
-    // A file that Undo put back through a copy has an inode no entry tells of: it is
-    // looked for under the names it may have, and known by its bytes alone.
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present && files_[i].writesTag && !known(found[i].state)) findByName(i, found[i]);
     for (size_t i = 0; i < files_.size(); ++i)
@@ -62,10 +60,8 @@ public:
   }
 
 private:
-  // Whether a run, Finish or Undo gives file i the name `name` at some moment.
-  bool runName(size_t i, const std::string& name) const {
-    const PlannedFile& file = files_[i];
-    return name == file.oldName || name == file.newName || name == file.viaName ||
+  bool runName(const PlannedFile& file, const std::string& name) const {
+    return name == file.newName || name == file.oldName || name == file.viaName ||
            name.compare(0, kCyclePrefix.size(), kCyclePrefix) == 0;
   }
 
@@ -75,7 +71,7 @@ private:
     for (const uint64_t inode : inodes) {
       const auto [first, last] = byInode_.equal_range(inode);
       for (auto at = first; at != last; ++at)
-        if (!claimed_[at->second] && runName(i, names_[at->second]) == underRunNames &&
+        if (!claimed_[at->second] && runName(files_[i], names_[at->second]) == underRunNames &&
             tryName(i, at->second, found))
           return;
     }
