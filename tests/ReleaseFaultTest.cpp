@@ -2,9 +2,7 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -78,6 +77,7 @@ protected:
 };
 
 TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(5);
   ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
   prepare(project);
@@ -86,6 +86,7 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
 }
 
 TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(3);
   program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
   project.writeNfo = true;
@@ -132,6 +133,7 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
 using test::killMidway;
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   addSongs(2000);
   project.writeId3 = true;
   killMidway(
@@ -157,6 +159,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
 // names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
 // folder ends as a clean run leaves it, and Undo then gives back every byte.
 TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 3000;
   project.naming.namePattern = "%artist%_%track%.mp3";
   std::map<std::string, std::string> before;
@@ -213,6 +216,7 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const std::string ini = program.file("quaverly.ini");
   const std::string tail(3000, 'x');
   killMidway(
@@ -236,6 +240,28 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
   EXPECT_EQ(reader.defaultArtist.size(), 1023u);
   std::string contents = program.read("quaverly.ini");
   EXPECT_NE(contents.find("end\r\n"), std::string::npos);
+}
+
+// Beyond the open files the system allows, the plan keeps what it may open and the run
+// opens the rest again, each checked to be the file the plan looked at.
+TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  addSongs(1500);
+  project.writeId3 = true;
+  prepare(project);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limits = {1300, 1300};
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) ::_exit(2);
+    makeRelease(project);
+    ::_exit(project.statusText == "All Done." ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectNothingLost();
+  for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
 }
 
 // Renumbering runs: names that hand on to one another. Each file is one of the kinds a
@@ -281,6 +307,9 @@ protected:
     original.clear();
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
+    if (!secondName.empty()) {
+      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+    }
     original = snapshot();
     originalTimes = times();
 
@@ -313,10 +342,15 @@ protected:
   Times times() const {
     Times found;
     for (const auto& entry : std::filesystem::directory_iterator(music.path())) {
+#ifdef _WIN32
+      found[entry.path().filename().string()] =
+          std::filesystem::last_write_time(entry.path()).time_since_epoch().count();
+#else
       struct stat info {};
       ::stat(entry.path().c_str(), &info);
       found[entry.path().filename().string()] =
           int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+#endif
     }
     return found;
   }
@@ -334,12 +368,17 @@ protected:
     return clean;
   }
 
-  // Runs `work` in a child that is killed `afterBytes` status bytes into it, or after
-  // `afterMicroseconds` when that is set.
+  // Runs `work` in a child that is killed `afterBytes` status bytes into it (held there,
+  // so that the kill comes at that status and no later; a work with fewer ends whole),
+  // or after `afterMicroseconds` when that is set.
   void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
     test::killMidway(
         [&](int notify) {
-          project.onStatusChanged = [&] { (void)!::write(notify, "x", 1); };
+          int shown = 0;
+          project.onStatusChanged = [&] {
+            (void)!::write(notify, "x", 1);
+            if (afterMicroseconds == 0 && ++shown == afterBytes) ::pause();
+          };
           if (afterMicroseconds > 0) {
             const pid_t self = ::getpid();
             if (::fork() == 0) {
@@ -349,7 +388,7 @@ protected:
             }
           }
           work();
-          ::pause();
+          if (afterMicroseconds > 0) ::pause();
         },
         afterMicroseconds > 0 ? 1 << 30 : afterBytes);
     project.onStatusChanged = nullptr;
@@ -366,17 +405,24 @@ protected:
 
   void expectFinishedAndUndone(const Folder& clean) {
     finishLeftRun();
-    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
     undoRelease(project);
     ASSERT_EQ(project.statusText, "Undone.");
-    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
     EXPECT_EQ(times(), originalTimes);
   }
 
-  static std::string names(const Folder& folder) {
+  // The names of `folder` that differ from `expected` (by bytes, or missing there).
+  std::string differences(const Folder& folder, const Folder& expected) const {
     std::string list;
-    for (const auto& [name, bytes] : folder) list += name + " ";
-    return list;
+    for (const auto& [name, bytes] : folder) {
+      const auto other = expected.find(name);
+      if (other == expected.end()) list += name + " (extra) ";
+      else if (other->second != bytes) list += name + " (bytes) ";
+    }
+    for (const auto& [name, bytes] : expected)
+      if (!folder.count(name)) list += name + " (missing) ";
+    return list + (boxes.empty() ? "" : "; last box: " + boxes.back().text);
   }
 
   static std::vector<Case> cases() {
@@ -405,9 +451,11 @@ protected:
   ReleaseProject project;
   Folder original;
   Times originalTimes;
+  std::string secondName;  // another name in the folder for the second file of a case
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   for (const Case& c : cases()) {
     if (c.renames.size() > 20) continue;  // the long chain is killed at random moments below
     SCOPED_TRACE(c.what);
@@ -422,6 +470,7 @@ TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalByt
 }
 
 TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const unsigned seed = static_cast<unsigned>(::time(nullptr));
   std::srand(seed);
   for (const Case& c : cases()) {
@@ -437,18 +486,48 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       killDuring([&] { makeRelease(project); }, 0, release);
       if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
       finishLeftRun();
-      EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+      EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
       killDuring([&] { undoRelease(project); }, 0, undo);
+      boxes.clear();
       if (canUndoRelease(project)) undoRelease(project);
-      EXPECT_TRUE(snapshot() == original) << names(snapshot());
+      EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
       EXPECT_EQ(times(), originalTimes);
     }
+  }
+}
+
+// The long chain with a second name in the folder for one of its files, so that the
+// copy that takes that file's place leaves its old inode behind under the other name (as
+// an inode freed by a copy may come back as another file's). Killed after the same file
+// in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
+// the clean run's folder and a second Undo the old names, bytes and times.
+TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  const Case c = cases()[3];
+  secondName = "f001 kept.bin";
+  const Folder clean = cleanRun(c);
+  const int count = static_cast<int>(c.renames.size());
+  for (int after = 1; after <= count; after += 9) {
+    // Finish is killed half way through what is left.
+    const int finishAfter = 1 + (count - after) / 2;
+    SCOPED_TRACE("killed after status " + std::to_string(after) + " of Make Release and Undo, " +
+                 std::to_string(finishAfter) + " of Finish");
+    setUpCase(c);
+    killDuring([&] { makeRelease(project); }, after);
+    if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, finishAfter);
+    finishLeftRun();
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
+    killDuring([&] { undoRelease(project); }, after);
+    boxes.clear();
+    if (canUndoRelease(project)) undoRelease(project);
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
+    EXPECT_EQ(times(), originalTimes);
   }
 }
 
 // Two windows on one folder: whatever the second tries while the first runs is refused
 // and changes nothing.
 TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
+  QUAVERLY_POSIX_ONLY("fork");
   const Case c = cases()[3];
   const Folder clean = cleanRun(c);
   setUpCase(c);

@@ -1,12 +1,10 @@
 #include "release/RecordFormat.h"
 
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <stdexcept>
 
 namespace quaverly::record {
 
@@ -19,9 +17,12 @@ namespace {
 // each), recipe, playlist.
 constexpr size_t kFileStart = kMagic.size() + 4 + 8;
 constexpr size_t kChecksumSize = 8;
+// A planned file without its texts: row, flags, ID3v2 path, size, device, inode, time,
+// fingerprint.
+constexpr size_t kFileFixedSize = 4 + 1 + 1 + 5 * 8;
 constexpr size_t kEntryBodyMin = 1 + 4 + 1 + 5 * 8 + 4 + 4;
-// The fewest bytes a file of the head takes: row, flags, path, five numbers, 15 texts.
-constexpr size_t kFileMin = 4 + 1 + 1 + 5 * 8 + 15 * 4;
+// The fewest bytes a file of the head takes: its fixed part and 15 empty texts.
+constexpr size_t kFileMin = kFileFixedSize + 15 * 4;
 
 class Writer {
 public:
@@ -179,84 +180,53 @@ uint64_t nameHash(std::string_view path) {
   return hash;
 }
 
-namespace {
-
-size_t textSize(std::string_view value) {
-  return 4 + value.size();
-}
-
-size_t replacedSize(const ReplacedFile& file) {
-  return textSize(file.name) + 1 + textSize(file.oldBytes);
-}
-
-// The length of the head that encodeHead writes, known before its first byte.
-uint64_t headLength(const Head& head, const std::vector<PlannedFile>& files,
-                    std::string_view nfoText) {
-  uint64_t length = textSize(head.folder) + 8 + replacedSize(head.nfo) + replacedSize(head.playlist) +
-                    textSize(nfoText) + 4 + replacedSize(head.sfv);
+void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+               const std::function<void(std::string_view)>& put) {
+  // The files are encoded and handed on a part at a time, so that a long plan is never
+  // held twice; their length goes first, so it is measured first.
+  constexpr size_t kPart = size_t{1} << 20;
+  Writer part;
+  part.text(head.folder);
+  part.u64(head.folderDevice);
+  writeReplaced(part, head.nfo);
+  writeReplaced(part, head.playlist);
+  part.text(head.nfoText);
+  part.u32(static_cast<uint32_t>(files.size()));
+  // The SFV file the run replaces comes after the files.
+  Writer last;
+  writeReplaced(last, head.sfv);
+  uint64_t length = part.bytes().size() + last.bytes().size();
   for (const PlannedFile& file : files) {
-    length += 4 + 1 + 1 + 5 * 8;
-    forEachText(file, [&length](const std::string& value) { length += textSize(value); });
+    length += kFileFixedSize;
+    forEachText(file, [&length](const std::string& value) { length += 4 + value.size(); });
   }
-  return length;
-}
+  Writer start;
+  start.bytes() = kMagic;
+  start.u32(kVersion);
+  start.u64(length);
+  put(start.bytes());
 
-}  // namespace
-
-void encodeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
-                size_t part, const std::function<void(std::string_view)>& write) {
-  const uint64_t length = headLength(head, files, nfoText);
-  const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(XXH3_createState(),
-                                                                             XXH3_freeState);
-  if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) throw std::bad_alloc();
-  uint64_t hashed = 0;
-  const auto hash = [&](std::string_view bytes) {
-    (void)XXH3_64bits_update(state.get(), bytes.data(), bytes.size());
-    hashed += bytes.size();
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  const auto hand = [&] {
+    XXH3_64bits_update(&state, part.bytes().data(), part.bytes().size());
+    put(part.bytes());
+    part.bytes().clear();
   };
-  Writer out;
-  out.bytes().reserve(part + (size_t{4} << 10));
-  out.bytes() = kMagic;
-  out.u32(kVersion);
-  out.u64(length);
-  size_t hashedFrom = kFileStart;  // the checksum covers the head, after the file's start
-  const auto handOn = [&] {
-    std::string& bytes = out.bytes();
-    hash(std::string_view(bytes).substr(hashedFrom));
-    write(bytes);
-    bytes.clear();
-    hashedFrom = 0;
-  };
-  out.text(head.folder);
-  out.u64(head.folderDevice);
-  writeReplaced(out, head.nfo);
-  writeReplaced(out, head.playlist);
-  if (nfoText.size() < part) {
-    out.text(nfoText);
-  } else {  // a long text goes on as it stands, not through the buffer
-    out.u32(static_cast<uint32_t>(nfoText.size()));
-    handOn();
-    hash(nfoText);
-    write(nfoText);
-  }
-  out.u32(static_cast<uint32_t>(files.size()));
   for (const PlannedFile& file : files) {
-    writeFile(out, file);
-    if (out.bytes().size() >= part) handOn();
+    writeFile(part, file);
+    if (part.bytes().size() >= kPart) hand();
   }
-  writeReplaced(out, head.sfv);
-  hash(std::string_view(out.bytes()).substr(hashedFrom));
-  // A head that is not as long as it says would read as damaged: it is never written.
-  if (hashed != length) throw std::logic_error("the record head is not the length it gives");
-  out.u64(XXH3_64bits_digest(state.get()));
-  write(out.bytes());
+  part.bytes() += last.bytes();
+  hand();
+  Writer end;
+  end.u64(XXH3_64bits_digest(&state));
+  put(end.bytes());
 }
 
 std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
   std::string bytes;
-  bytes.reserve(kFileStart + headLength(head, files, head.nfoText) + kChecksumSize);
-  encodeHead(head, files, head.nfoText, size_t{1} << 20,
-             [&bytes](std::string_view part) { bytes += part; });
+  writeHead(head, files, [&bytes](std::string_view part) { bytes.append(part); });
   return bytes;
 }
 

@@ -69,11 +69,9 @@ struct Entry {
 // The head of `head` with `files` as its files (those of the plan, which the head
 // encodes itself; head.files is not read).
 std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
-// The same bytes, with `nfoText` as the NFO text (head.nfoText is not read either),
-// given to `write` in order in parts of about `part` bytes, so that a long head is
-// never held whole.
-void encodeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
-                size_t part, const std::function<void(std::string_view)>& write);
+// The same bytes handed to `put` a part at a time.
+void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+               const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
 
 struct Decoded {

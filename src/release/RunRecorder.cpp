@@ -25,9 +25,18 @@ record::ReplacedFile replacedFile(const std::string& folder, const std::string& 
   return file;
 }
 
-// The records live beside the settings, never in a source folder.
+// The records live in the state folder, never in a source folder. Those that an
+// earlier version kept beside the settings move there the first time they are asked
+// for; a name that the new place has already keeps both.
 std::string recordFolder() {
-  return AddTrailingBackslash(SettingsDirectory() + "releases");
+  const std::string folder = AddTrailingBackslash(StateDirectory() + "releases");
+  const std::string old = AddTrailingBackslash(SettingsDirectory() + "releases");
+  if (old != folder && DirectoryExists(RemoveTrailingBackslash(old))) {
+    if (!DirectoryExists(RemoveTrailingBackslash(folder))) CreateSettingsFolder(folder);
+    for (const std::string& name : platform::ListFolderNames(RemoveTrailingBackslash(old)))
+      (void)platform::MoveFileA(old + name, folder + name);
+  }
+  return folder;
 }
 
 // The head is written under this name and renamed over the record when whole.
@@ -114,18 +123,17 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     if (plan.folderAccess) head.folderDevice = plan.folderAccess->identity().device;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
+    head.nfoText = plan.nfoText;
     head.sfv = replacedFile(plan.folder, plan.sfvName);
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
     sfvPath_ = plan.sfvName.empty() ? "" : plan.folder + plan.sfvName;
     // Synced and put in place whole: the folder's last record is replaced only by a
-    // complete new one. It is written as it is encoded, a part at a time, the plan's
-    // NFO text straight from the plan.
+    // complete new one.
     const std::string partial = headInProgress(place_);
     try {
       platform::File written(partial, platform::OpenMode::create);
-      constexpr size_t kPart = size_t{1} << 20;
       const int count = static_cast<int>(plan.files.size());
-      record::encodeHead(head, plan.files, plan.nfoText, kPart, [&](std::string_view part) {
+      record::writeHead(head, plan.files, [&](std::string_view part) {
         written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
           (void)project_.onProgress(0, count);
