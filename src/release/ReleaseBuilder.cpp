@@ -11,6 +11,7 @@
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
 #include "id3/MP3Info.h"
+#include "naming/TrackTable.h"
 #include "platform/File.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderScan.h"
@@ -315,10 +316,10 @@ private:
 
 // Between the steps over the whole release of a long table (the record's head, the
 // NFO file), the window is let handle its events, with no file done yet.
-void between(const ReleaseProject& project, const ReleasePlan& plan) {
+void between(const ReleaseProject& project, size_t files) {
   constexpr size_t kFilesBetweenEvents = 4096;
-  if (project.onProgress && plan.files.size() >= kFilesBetweenEvents)
-    (void)project.onProgress(0, static_cast<int>(plan.files.size()));
+  if (project.onProgress && files >= kFilesBetweenEvents)
+    (void)project.onProgress(0, static_cast<int>(files));
 }
 
 // Every file the run may touch, under the name it has now.
@@ -374,7 +375,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     perform(plan.nfoName, "while writing the NFO file", [&] { nfo.emplace(folder + plan.nfoName); });
   }
   observer.beforeFirstChange(plan);
-  between(project, plan);
+  between(project, plan.files.size());
 
   if (nfo) {
     perform(plan.nfoName, "while writing the NFO file", [&] {
@@ -386,7 +387,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
     });
     counts.nfoWritten = true;
     observer.afterStep(RunStep::nfoWritten, nullptr);
-    between(project, plan);
+    between(project, plan.files.size());
   }
 
   bool finished = true;
@@ -416,6 +417,7 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 void makeRelease(ReleaseProject& project) {
   RecordPlace place = recordPlaceOf(project.sourceFolder);
   const std::optional<platform::FolderLock> lock = lockFolder(place);
+  between(project, static_cast<size_t>(project.tracks.count()));  // the lock looked at the folder
   if (offerToFinishRelease(project)) return;
   const ReleasePlan plan = planRelease(project, true);
   if (plan.stopped) return project.setStatus("Stopped.");

@@ -190,10 +190,12 @@ public:
     checkOutputs();
     planFiles();
     renderNfo();
+    between();
     if (!plan_.stopped) {
       giveUpRenamesOntoNamesThatStay();
       orderSteps();
     }
+    between();
     checkFolderWritable();
     std::stable_sort(plan_.findings.begin(), plan_.findings.end(),
                      [](const NamingFinding& a, const NamingFinding& b) {

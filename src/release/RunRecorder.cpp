@@ -133,6 +133,9 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     try {
       platform::File written(partial, platform::OpenMode::create);
       const int count = static_cast<int>(plan.files.size());
+      // Reading the files it replaces took a while already.
+      if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
+        (void)project_.onProgress(0, count);
       record::writeHead(head, plan.files, [&](std::string_view part) {
         written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
