@@ -208,8 +208,10 @@ private:
   // Between the steps over the whole folder of a long table, the window is let handle
   // its events too.
   void between() {
+    constexpr int kLongTable = 4096;
     const int count = project_.tracks.count();
-    if (count >= kRowsBetweenProgress && project_.onProgress && !project_.onProgress(0, count))
+    if (count >= kLongTable && !plan_.stopped && project_.onProgress &&
+        !project_.onProgress(0, count))
       plan_.stopped = true;
   }
 
