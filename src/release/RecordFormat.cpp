@@ -97,12 +97,6 @@ uint64_t readLittle(std::string_view bytes, size_t at, size_t count) {
   return value;
 }
 
-void writeReplaced(Writer& out, const ReplacedFile& file) {
-  out.text(file.name);
-  out.u8(file.existed);
-  out.text(file.oldBytes);
-}
-
 ReplacedFile readReplaced(Reader& in) {
   ReplacedFile file;
   file.name = in.text();
@@ -180,22 +174,18 @@ uint64_t nameHash(std::string_view path) {
   return hash;
 }
 
-void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
                const std::function<void(std::string_view)>& put) {
   // The files are encoded and handed on a part at a time, so that a long plan is never
   // held twice; their length goes first, so it is measured first.
   constexpr size_t kPart = size_t{1} << 20;
-  Writer part;
-  part.text(head.folder);
-  part.u64(head.folderDevice);
-  writeReplaced(part, head.nfo);
-  writeReplaced(part, head.playlist);
-  part.text(head.nfoText);
-  part.u32(static_cast<uint32_t>(files.size()));
-  // The SFV file the run replaces comes after the files.
-  Writer last;
-  writeReplaced(last, head.sfv);
-  uint64_t length = part.bytes().size() + last.bytes().size();
+  const auto textLength = [](std::string_view value) { return uint64_t{4} + value.size(); };
+  const auto replacedLength = [&textLength](const ReplacedFile& file) {
+    return textLength(file.name) + 1 + textLength(file.oldBytes);
+  };
+  uint64_t length = textLength(head.folder) + 8 + replacedLength(head.nfo) +
+                    replacedLength(head.playlist) + textLength(nfoText) + 4 +
+                    replacedLength(head.sfv);
   for (const PlannedFile& file : files) {
     length += kFileFixedSize;
     forEachText(file, [&length](const std::string& value) { length += 4 + value.size(); });
@@ -208,16 +198,38 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files,
 
   XXH3_state_t state;
   XXH3_64bits_reset(&state);
+  Writer part;
   const auto hand = [&] {
     XXH3_64bits_update(&state, part.bytes().data(), part.bytes().size());
     put(part.bytes());
     part.bytes().clear();
   };
+  // A long text (the NFO text, or a text file the run replaces) goes on as it stands,
+  // not copied into a part.
+  const auto text = [&](std::string_view value) {
+    if (value.size() < kPart) return part.text(value);
+    part.u32(static_cast<uint32_t>(value.size()));
+    hand();
+    XXH3_64bits_update(&state, value.data(), value.size());
+    put(value);
+  };
+  const auto replaced = [&](const ReplacedFile& file) {
+    text(file.name);
+    part.u8(file.existed);
+    text(file.oldBytes);
+  };
+  part.text(head.folder);
+  part.u64(head.folderDevice);
+  replaced(head.nfo);
+  replaced(head.playlist);
+  text(nfoText);
+  part.u32(static_cast<uint32_t>(files.size()));
   for (const PlannedFile& file : files) {
     writeFile(part, file);
     if (part.bytes().size() >= kPart) hand();
   }
-  part.bytes() += last.bytes();
+  // The SFV file the run replaces comes after the files.
+  replaced(head.sfv);
   hand();
   Writer end;
   end.u64(XXH3_64bits_digest(&state));
@@ -226,7 +238,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files,
 
 std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
   std::string bytes;
-  writeHead(head, files, [&bytes](std::string_view part) { bytes.append(part); });
+  writeHead(head, files, head.nfoText, [&bytes](std::string_view part) { bytes.append(part); });
   return bytes;
 }
 

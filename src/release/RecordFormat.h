@@ -69,8 +69,9 @@ struct Entry {
 // The head of `head` with `files` as its files (those of the plan, which the head
 // encodes itself; head.files is not read).
 std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
-// The same bytes handed to `put` a part at a time.
-void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+// The same bytes handed to `put` a part at a time, with `nfoText` as the NFO text
+// (head.nfoText is not read), so that the run's text is not copied into the head.
+void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
                const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
 

@@ -123,7 +123,6 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     if (plan.folderAccess) head.folderDevice = plan.folderAccess->identity().device;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
-    head.nfoText = plan.nfoText;
     head.sfv = replacedFile(plan.folder, plan.sfvName);
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
     sfvPath_ = plan.sfvName.empty() ? "" : plan.folder + plan.sfvName;
@@ -136,7 +135,7 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
       // Reading the files it replaces took a while already.
       if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
         (void)project_.onProgress(0, count);
-      record::writeHead(head, plan.files, [&](std::string_view part) {
+      record::writeHead(head, plan.files, plan.nfoText, [&](std::string_view part) {
         written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
           (void)project_.onProgress(0, count);
