@@ -511,6 +511,16 @@ void undoRelease(ReleaseProject& project) {
   undoRecordedRun(project, loaded);
 }
 
+namespace {
+
+int filesOfRun(const record::Head& head) {
+  int files = 0;
+  for (const PlannedFile& file : head.files) files += file.present && (file.renames || file.writesTag);
+  return files;
+}
+
+}  // namespace
+
 std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
   std::vector<RecordedRun> runs;
   for (int age = 0; age < kRunsKept; ++age) {
@@ -518,9 +528,7 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
     if (!loaded.usable()) continue;
     RecordedRun run;
     run.when = platform::LocalTimeText(loaded.decoded.head.started);
-    run.files = 0;
-    for (const PlannedFile& file : loaded.decoded.head.files)
-      run.files += file.present && (file.renames || file.writesTag);
+    run.files = filesOfRun(loaded.decoded.head);
     run.interrupted = !loaded.finished;
     runs.push_back(std::move(run));
   }
@@ -531,6 +539,8 @@ std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   const LoadedRecord loaded = loadRecord(project);
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
+  run.when = platform::LocalTimeText(loaded.decoded.head.started);
+  run.files = filesOfRun(loaded.decoded.head);
   if (loaded.finished) return run;
   run.interrupted = true;
   const std::vector<PlannedFile>& files = loaded.decoded.head.files;

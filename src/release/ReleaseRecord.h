@@ -35,6 +35,8 @@ bool offerToFinishRelease(ReleaseProject& project);
 struct RunOnRecord {
   bool interrupted = false;
   int done = 0, total = 0;
+  std::string when;  // local time of its start, "2026-12-31 18:05"
+  int files = 0;     // files it changed or would change
 };
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project);
 
