@@ -2,9 +2,7 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -79,6 +77,7 @@ protected:
 };
 
 TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(5);
   ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
   prepare(project);
@@ -87,6 +86,7 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
 }
 
 TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(3);
   program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
   project.writeNfo = true;
@@ -133,6 +133,7 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
 using test::killMidway;
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   addSongs(2000);
   project.writeId3 = true;
   killMidway(
@@ -158,6 +159,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
 // names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
 // folder ends as a clean run leaves it, and Undo then gives back every byte.
 TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 3000;
   project.naming.namePattern = "%artist%_%track%.mp3";
   std::map<std::string, std::string> before;
@@ -214,6 +216,7 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const std::string ini = program.file("quaverly.ini");
   const std::string tail(3000, 'x');
   killMidway(
@@ -336,10 +339,15 @@ protected:
   Times times() const {
     Times found;
     for (const auto& entry : std::filesystem::directory_iterator(music.path())) {
+#ifdef _WIN32
+      found[entry.path().filename().string()] =
+          std::filesystem::last_write_time(entry.path()).time_since_epoch().count();
+#else
       struct stat info {};
       ::stat(entry.path().c_str(), &info);
       found[entry.path().filename().string()] =
           int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+#endif
     }
     return found;
   }
@@ -438,6 +446,7 @@ protected:
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   for (const Case& c : cases()) {
     if (c.renames.size() > 20) continue;  // the long chain is killed at random moments below
     SCOPED_TRACE(c.what);
@@ -452,6 +461,7 @@ TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalByt
 }
 
 TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const unsigned seed = static_cast<unsigned>(::time(nullptr));
   std::srand(seed);
   for (const Case& c : cases()) {
@@ -480,6 +490,7 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
 // Two windows on one folder: whatever the second tries while the first runs is refused
 // and changes nothing.
 TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
+  QUAVERLY_POSIX_ONLY("fork");
   const Case c = cases()[3];
   const Folder clean = cleanRun(c);
   setUpCase(c);

@@ -1,7 +1,6 @@
 #include "release/ReleaseRecord.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "naming/NamingCheck.h"
+#include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
@@ -195,7 +195,7 @@ TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnore
     SCOPED_TRACE(c.what);
     makeRelease(project);
     ASSERT_EQ(project.statusText, "All Done.");
-    const std::string path = recordPath();
+    const std::string path = platform::NativePath(recordPath());
     ASSERT_FALSE(path.empty());
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
@@ -265,7 +265,7 @@ TEST_F(ReleaseRecordTest, ACutLastEntryLeavesTheRestOfTheRecordUsable) {
   const std::string path = recordPath();
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 5)), 0);
+  fs::resize_file(path, bytes.size() - 5);
   EXPECT_TRUE(canUndoRelease(project));
   EXPECT_TRUE(releaseInterrupted(project));  // the end of the run was that last entry
 
@@ -438,6 +438,7 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
       {"an empty file", [](TempDir& music, TempDir&) { music.write("song2.mp3", ""); }},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
     fs::remove_all(program.native("releases"));  // a record kept by the case before
@@ -495,6 +496,7 @@ TEST_F(ReleaseRecordTest, UndoOfAStoppedRunLeavesATagChangedOnAFileItNeverGotTo)
 }
 
 TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
+  QUAVERLY_POSIX_ONLY("a symbolic link");
   addFiles(2);
   const Snapshot before = snapshot();
   TempDir links;
@@ -610,6 +612,7 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 }
 
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   addFiles(2);
   const Snapshot before = snapshot();
   fs::create_directories(program.native("releases"));

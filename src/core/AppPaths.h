@@ -2,6 +2,10 @@
 // Where the program keeps its own files. A portable copy (a program directory that the
 // user may write) keeps everything beside the program; an installed one keeps the
 // user's files in the XDG folders and finds the shipped templates under its prefix.
+// On Windows the known folders take the place of the XDG ones: settings in
+// %APPDATA%\Quaverly\, the user's templates in %APPDATA%\Quaverly\templates\ (searched
+// before the program directory), the built-in folder the user's Music folder; a program
+// under %LOCALAPPDATA%\Programs\ or Program Files counts as installed.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "release/ReleaseBuilder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,8 +156,8 @@ private:
     if (!opened) {
       std::optional<platform::File> again;
       if (const int failure = folder_.open(name, true, again)) {
-        if (failure == ENOENT || failure == ELOOP || failure == EINVAL || failure == EISDIR)
-          throwReplaced(name);
+        const ErrorKind kind = errorKind(failure);
+        if (kind == ErrorKind::notFound || kind == ErrorKind::notAFile) throwReplaced(name);
         throw IoError::fromErrno(failure);
       }
       opened = std::make_shared<platform::File>(std::move(*again));
@@ -170,7 +169,7 @@ private:
     if (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file)))
       throwReplaced(name);
     // The read-only rule holds at the moment of the write, as for any open.
-    if (!now.ownerMayWrite) throw IoError::fromErrno(EACCES);
+    if (!now.ownerMayWrite) throw IoError::ofKind(ErrorKind::accessDenied);
     links_ = now.links;
     return opened;
   }

@@ -17,8 +17,6 @@ namespace quaverly::platform {
 
 namespace {
 
-// Windows' ERROR_HANDLE_EOF: a read that found fewer bytes than it asked for.
-constexpr int kEndOfFile = 38;
 // The failure of an open that found a FIFO, a device or a socket; never an errno.
 constexpr int kNotRegular = -1;
 
@@ -158,23 +156,13 @@ size_t File::readSome(void* buffer, size_t length) {
   }
 }
 
-void File::readExact(void* buffer, size_t length) {
-  auto* bytes = static_cast<char*>(buffer);
-  while (length > 0) {
-    const size_t got = readSome(bytes, length);
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
-    bytes += got;
-    length -= got;
-  }
-}
-
 void File::readExactAt(int64_t position, void* buffer, size_t length) {
   auto* bytes = static_cast<char*>(buffer);
   while (length > 0) {
     const ssize_t got = ::pread(fd_, bytes, length, position);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throwErrno();
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    if (got == 0) throw IoError(kErrorHandleEof, "Reached the end of the file");
     bytes += got;
     length -= static_cast<size_t>(got);
     position += got;
