@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -245,6 +242,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
 // Beyond the open files the system allows, the plan keeps what it may open and the run
 // opens the rest again, each checked to be the file the plan looked at.
 TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  QUAVERLY_POSIX_ONLY("fork and setrlimit");
   addSongs(1500);
   project.writeId3 = true;
   prepare(project);
