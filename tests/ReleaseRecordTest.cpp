@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +61,12 @@ protected:
     return files;
   }
 
+  // The newest record (older ones are "<name>-<age>.qvr").
   std::string recordPath() const {
     for (const auto& entry : fs::directory_iterator(program.native("releases")))
-      if (entry.path().extension() == ".qvr") return entry.path().string();
+      if (entry.path().extension() == ".qvr" &&
+          entry.path().stem().string().find('-') == std::string::npos)
+        return entry.path().string();
     return {};
   }
 
@@ -775,6 +780,94 @@ TEST_F(ReleaseRecordTest, TheLastTenRunsAreKeptAndUndoneNewestFirst) {
     makeRelease(project);
   }
   EXPECT_EQ(releaseHistory(project).size(), 10u);
+}
+
+
+// A damaged newest record is named and set aside, and Undo Last Release goes on to the
+// run before it: here the newest run renamed only a file the older runs left alone.
+TEST_F(ReleaseRecordTest, ADamagedNewestRecordIsSetAsideAndTheRunBeforeItIsUndone) {
+  project.writeId3 = false;
+  project.writeNfo = false;
+  project.createPlaylist = false;
+  addFiles(2);
+  const Snapshot original = snapshot();
+  std::vector<Snapshot> after;
+  for (const auto& [first, second] : {std::pair{"First", "Kept"}, std::pair{"Second", "Kept"},
+                                      std::pair{"Second", "Third"}}) {
+    prepare(project);
+    project.tracks.cell(2, 1) = first;
+    project.tracks.cell(2, 2) = second;
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    after.push_back(snapshot());
+  }
+  const std::string newest = platform::NativePath(recordPath());
+  program.write("releases/" + fs::path(newest).filename().string(), "QVRECORD damaged");
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_EQ(releaseHistory(project).size(), 2u);
+
+  // The file that holds a track's first bytes, by its name.
+  const auto nameOf = [](const Snapshot& files, const std::string& track) {
+    for (const auto& [name, bytes] : files)
+      if (bytes.rfind(track, 0) == 0) return name;
+    return std::string();
+  };
+  undo();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text.rfind("The record of the last release in this folder, " + newest, 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("It is kept as " + newest + ".damaged, and Undo Last Release goes "
+                               "on to the run before it."),
+            std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(boxes[1].text, "Undo the last release in " + music.path() + "?");
+  EXPECT_EQ(project.statusText, "Undone.");
+  Snapshot expected = after[2];
+  expected.erase(nameOf(after[2], "song1.mp3"));
+  expected[nameOf(after[0], "song1.mp3")] = after[0].at(nameOf(after[0], "song1.mp3"));
+  EXPECT_EQ(snapshot(), expected);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), original);
+  EXPECT_FALSE(canUndoRelease(project));
+  EXPECT_TRUE(fs::exists(newest + ".damaged"));
+}
+
+// Of ten runs on record the oldest is damaged: the nine after it are undone newest
+// first, each to the bytes before it, and the damaged one is left for Make Release to
+// report.
+TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
+  addFiles(2);
+  std::vector<Snapshot> after;
+  for (int run = 0; run < 10; ++run) {
+    prepare(project);
+    project.tracks.cell(2, 1) = "Artist " + std::to_string(run);
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    after.push_back(snapshot());
+  }
+  const std::string oldest = platform::NativePath(recordPath());
+  const std::string oldestName = fs::path(oldest).stem().string() + "-9.qvr";
+  ASSERT_TRUE(fs::exists(program.native("releases/" + oldestName)));
+  const std::string bytes = program.read("releases/" + oldestName);
+  program.write("releases/" + oldestName, bytes.substr(0, 40));  // cut in its head
+  EXPECT_EQ(releaseHistory(project).size(), 9u);
+  for (int run = 9; run >= 1; --run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(canUndoRelease(project));
+    undo();
+    ASSERT_EQ(project.statusText, "Undone.");
+    EXPECT_EQ(snapshot(), after[static_cast<size_t>(run - 1)]);
+  }
+  EXPECT_FALSE(canUndoRelease(project));
+  EXPECT_TRUE(releaseHistory(project).empty());
+  try {
+    undo();
+    ADD_FAILURE() << "undo trusted the damaged record";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find(oldestName), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(snapshot(), after[0]);
 }
 
 }  // namespace
