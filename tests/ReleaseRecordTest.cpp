@@ -616,29 +616,58 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
   EXPECT_EQ(seeding.read("a.mp3"), seededA);
 }
 
+// A state folder that cannot take the record (read-only, a file in its place, full):
+// Make Release names the folder and what to do, and changes nothing.
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and a file size limit (setrlimit)");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+    bool full;
+  };
+  const std::string folder = program.native("releases");
+  const Case cases[] = {
+      {"read-only", [&] { fs::create_directories(folder); fs::permissions(folder, fs::perms(0555)); },
+       [&] {
+         fs::permissions(folder, fs::perms(0755));
+         fs::remove_all(folder);
+       },
+       false},
+      {"a file in its place", [&] { program.write("releases", "not a folder"); },
+       [&] { fs::remove(folder); }, false},
+      {"full", [] {}, [] {}, true},
+  };
   addFiles(2);
   const Snapshot before = snapshot();
-  fs::create_directories(program.native("releases"));
-  fs::permissions(program.native("releases"), fs::perms(0555));
-  try {
-    makeRelease(project);
-    ADD_FAILURE() << "the run went on without its record";
-  } catch (const IoError& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.rfind("Make Release cannot write the record of this run, " +
-                                program.native("releases/"),
-                            0),
-              0u)
-        << message;
-    EXPECT_NE(message.find(". Free some space there or make it writable and try again; nothing was "
-                           "changed"),
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    rlimit unlimited{};
+    ::getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (c.full) {
+      // Files may grow to 64 bytes only: no record's head fits.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{64, unlimited.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::string message;
+    try {
+      makeRelease(project);
+    } catch (const IoError& error) {
+      message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, SIG_DFL);
+    c.mend();
+    EXPECT_NE(message.find(folder), std::string::npos) << message;
+    EXPECT_NE(message.find(". Free some space in " + program.native("releases/") +
+                           " or make it a folder that can be written, and try again; nothing "
+                           "was changed"),
               std::string::npos)
         << message;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(canUndoRelease(project));
   }
-  fs::permissions(program.native("releases"), fs::perms(0755));
-  EXPECT_EQ(snapshot(), before);
 }
 
 // What a run killed while writing its record's head, or a copy, left behind goes with
