@@ -2,6 +2,8 @@
 
 #include "support/Portable.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -897,6 +899,64 @@ TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
     EXPECT_NE(std::string(error.what()).find(oldestName), std::string::npos) << error.what();
   }
   EXPECT_EQ(snapshot(), after[0]);
+}
+
+
+// All records together stay under 2 GiB: the oldest go first, whichever folder they
+// are of, never the new one, and the window says how many went. Sparse records of
+// other folders reach the cap cheaply.
+TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo) {
+  QUAVERLY_POSIX_ONLY("sparse files");
+  const auto now = fs::file_time_type::clock::now();
+  const auto record = [&](const std::string& name, std::uintmax_t mib, int daysOld) {
+    const std::string path = program.native("releases/") + name;
+    if (mib > 0) {
+      program.write("releases/" + name, "");
+      fs::resize_file(path, mib << 20);  // none of it on disk
+    }
+    fs::last_write_time(path, now - std::chrono::hours(24 * daysOld));
+    return path;
+  };
+  addFiles(2);
+  makeRelease(project);
+  const Snapshot first = snapshot();
+  const std::string firstRun = record(fs::path(recordPath()).filename().string(), 0, 4);
+  const std::string others[] = {record("00000000000000aa.qvr", 700, 3),
+                                record("00000000000000bb.qvr", 700, 2),
+                                record("00000000000000cc.qvr", 700, 1)};
+  const auto releaseAgain = [&](const char* artist) {
+    prepare(project);
+    project.tracks.cell(2, 1) = artist;
+    boxes.clear();
+    makeRelease(project);
+    EXPECT_EQ(project.statusText, "All Done.");
+    return boxes.size() == 2 ? boxes[1].text : "";
+  };
+  // 2100 MiB of others and two runs of this folder: the first run and the oldest
+  // other go.
+  EXPECT_EQ(releaseAgain("Second"),
+            "To keep all release records under 2 GiB, the records of 2 older runs were removed; "
+            "those runs can no longer be undone.");
+  EXPECT_TRUE(fs::exists(firstRun));  // the new run's
+  EXPECT_FALSE(fs::exists(firstRun.substr(0, firstRun.size() - 4) + "-1.qvr"));
+  EXPECT_FALSE(fs::exists(others[0]));
+  EXPECT_TRUE(fs::exists(others[1]) && fs::exists(others[2]));
+  EXPECT_EQ(releaseHistory(project).size(), 1u);
+
+  const std::string older = record("00000000000000dd.qvr", 700, 5);
+  const Snapshot second = snapshot();
+  EXPECT_EQ(releaseAgain("Third"),
+            "To keep all release records under 2 GiB, the record of 1 older run was removed; that "
+            "run can no longer be undone.");
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(others[1]) && fs::exists(others[2]));
+  ASSERT_EQ(releaseHistory(project).size(), 2u);
+  undo();
+  EXPECT_EQ(snapshot(), second);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), first);
+  EXPECT_FALSE(canUndoRelease(project));
 }
 
 }  // namespace
