@@ -24,11 +24,11 @@
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/InterruptedBar.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
 #include "ui/PreviewFindings.h"
 #include "ui/PreviewList.h"
-#include "ui/PreviewPlanner.h"
 #include "ui/RunLock.h"
 #include "ui/SfvChecker.h"
 #include "ui/TrackGrid.h"
@@ -79,14 +79,9 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   previewTimer_->setObjectName("previewRefresh");
   previewTimer_->setSingleShot(true);
   previewTimer_->setInterval(previewPause);
-  planner_ = new PreviewPlanner(
-      project_,
-      [this](const ReleasePlan& plan, std::vector<std::string>&& lines) {
-        project_.previewLines = std::move(lines);
-        showPreview(plan);
-      },
-      this);
-  connect(previewTimer_, &QTimer::timeout, this, [this] { planner_->start(); });
+  planner_ = new LatestOnlyWorker(this);
+  planner_->setObjectName("previewPlanning");
+  connect(previewTimer_, &QTimer::timeout, this, &PageThree::planPreview);
   connect(namePattern_, &QComboBox::editTextChanged, this, &PageThree::previewSoon);
   for (QCheckBox* box : switches_) connect(box, &QCheckBox::toggled, this, &PageThree::previewSoon);
 
@@ -94,8 +89,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
     guarded([&] {
       runCountsShown_ = false;
       previewTimer_->stop();
-      planner_->start();
-      planner_->wait();
+      planPreview();
     });
   });
   connect(configureNfo_, &QPushButton::clicked, this,
@@ -249,6 +243,23 @@ void PageThree::previewSoon() {
   previewTimer_->start();  // a new change restarts the pause
 }
 
+void PageThree::planPreview() {
+  // Planning reads every file: a folder of many thousand files is planned off the
+  // window's thread, from a copy of the project, while the window paints and answers.
+  auto copy = std::make_shared<ReleaseProject>(project_);
+  copy->onStatusChanged = nullptr;
+  copy->onProgress = nullptr;
+  planner_->run(
+      [copy] {
+        ReleasePlan plan = previewRelease(*copy);
+        return std::make_pair(std::move(plan), std::move(copy->previewLines));
+      },
+      [this](std::pair<ReleasePlan, std::vector<std::string>>&& preview) {
+        project_.previewLines = std::move(preview.second);
+        showPreview(preview.first);
+      });
+}
+
 void PageThree::showSummary() {
   QStringList parts;
   for (const QString& part : {releaseLine_, sfvLine_})
@@ -385,7 +396,7 @@ void PageThree::runFolderAction(FolderAction action) {
     showSummary();
     sfvChecker_->check(AddTrailingBackslash(project_.sourceFolder), project_.sfvName);
   }
-  QTimer::singleShot(0, planner_, [this] { guarded([&] { planner_->start(); }); });
+  QTimer::singleShot(0, planner_, [this] { planPreview(); });
 }
 
 void PageThree::showRunCounts() {

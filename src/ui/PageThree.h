@@ -20,10 +20,10 @@ namespace quaverly {
 
 class FieldBindings;
 class InterruptedBar;
+class LatestOnlyWorker;
 enum class FolderAction;
 struct ReleasePlan;
 class PreviewList;
-class PreviewPlanner;
 struct ReleaseProject;
 class RunLock;
 class SfvChecker;
@@ -67,6 +67,8 @@ protected:
 private:
   void placeControls();
   void placeRunControls();
+  // Plans the preview of the project as it stands now; the latest plan asked for is shown.
+  void planPreview();
   void showPreview(const ReleasePlan& plan);
   void showStatus();
   // The release summary, and after a run the check of the SFV file it wrote.
@@ -92,7 +94,7 @@ private:
   QProgressBar* progress_;
   QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;
-  PreviewPlanner* planner_;
+  LatestOnlyWorker* planner_;
   InterruptedBar* bar_ = nullptr;
   std::string barFolder_;  // the folder the bar was shown for
   bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;

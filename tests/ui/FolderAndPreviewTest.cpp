@@ -37,10 +37,10 @@ protected:
   // The preview that a change asked for, once the pause after it is over.
   void waitForPreview() const {
     auto* pause = window->findChild<QTimer*>("previewRefresh");
-    auto* planning = window->findChild<QTimer*>("previewPlanning");
+    auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
     ASSERT_NE(pause, nullptr);
     ASSERT_NE(planning, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, 5000));
   }
   QStringList previewTexts() const {
     QStringList texts;
