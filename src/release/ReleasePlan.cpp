@@ -157,7 +157,8 @@ public:
         scanned_(std::make_shared<platform::FolderScan>(AddTrailingBackslash(project.sourceFolder))),
         scan_(*scanned_),
         forRun_(forRun),
-        readAudio_(readAudio) {
+        // A run needs the audio only for an NFO that states it (see planNfo).
+        readAudio_(readAudio && !forRun) {
     plan_.folder = AddTrailingBackslash(project.sourceFolder);
     if (forRun_) openFilesLeft_ = platform::OpenFilesAvailable();
   }
@@ -218,6 +219,7 @@ private:
       return;
     }
     const TemplateSettings settings = readTemplateSettings(bytes);
+    if (forRun_ && namesAudioFacts(bytes)) readAudio_ = true;
     int code = 0;
     if (std::string fault = templateSettingsFault(settings, name, code); !fault.empty()) {
       release(Kind::templateInvalid, true, fault + ".");

@@ -50,7 +50,8 @@ struct PlannedFile {
   std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
   bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
 
-  // What the plan read of the audio (0 / empty when unknown).
+  // What the plan read of the audio (0 / empty when unknown). A plan made for a run
+  // reads it only when the NFO template names it.
   int64_t durationMs = 0;
   int bitrateKbps = 0;
   bool variableBitrate = false;

@@ -28,8 +28,30 @@
 
 namespace {
 
-QByteArray demoMp3(const QByteArray& title) {
-  QByteArray bytes(2048, '\x55');
+// A track of `frames` frames of 320 kbps at 48 kHz (24 ms each) as LAME writes it: an
+// Info header with its LAME tag in the first frame, then the frames.
+QByteArray demoAudio(int frames) {
+  constexpr int kFrameLength = 960;
+  QByteArray frame(kFrameLength, '\x55');
+  frame[0] = '\xFF';
+  frame[1] = '\xFB';
+  frame[2] = '\xE4';
+  frame[3] = '\x00';
+  QByteArray first(kFrameLength, '\0');
+  first.replace(0, 4, frame.left(4));
+  const auto putBigEndian = [&first](int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) first[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  first.replace(36, 4, "Info");
+  putBigEndian(40, 0x0F);
+  putBigEndian(44, static_cast<quint32>(frames));
+  putBigEndian(48, static_cast<quint32>(frames * kFrameLength));
+  first.replace(36 + 120, 9, "LAME3.100");
+  return first + frame.repeated(frames - 1);
+}
+
+QByteArray demoMp3(const QByteArray& title, int frames) {
+  const QByteArray bytes = demoAudio(frames);
   QByteArray tag = "TAG" + title.leftJustified(30, ' ') +
                    QByteArray("Demo").leftJustified(30, ' ') + QByteArray(30, ' ') + "1998" +
                    QByteArray(30, ' ') + '\x0c';
@@ -151,11 +173,13 @@ int main(int argc, char** argv) {
     QFile::copy(templates + "/" + name, programFolder.filePath(name));
   const char* titles[] = {"Morning Light", "Harbour Lights", "Slow Tide",
                           "Afterglow",     "Paper Planes",   "Night Bus"};
+  const int frames[] = {10708, 9125, 12333, 8050, 11040, 13500};  // 4:17, 3:39, ...
   int number = 1;
   for (const char* title : titles) {
     QFile file(
-        musicFolder.filePath(QString("%1 - %2.mp3").arg(number++, 2, 10, QChar('0')).arg(title)));
-    if (file.open(QIODevice::WriteOnly)) file.write(demoMp3(title));
+        musicFolder.filePath(QString("%1 - %2.mp3").arg(number, 2, 10, QChar('0')).arg(title)));
+    if (file.open(QIODevice::WriteOnly)) file.write(demoMp3(title, frames[number - 1]));
+    ++number;
   }
   quaverly::platform::SetProgramPathForTesting(programFolder.filePath("quaverly").toStdString());
   quaverly::platform::SetMessageBoxHandler(
