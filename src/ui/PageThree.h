@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "release/ReleaseRecord.h"
-#include "ui/Background.h"
+#include "ui/PictureBackdrop.h"
 
 class QCheckBox;
 class QComboBox;
