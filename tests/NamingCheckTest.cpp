@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "release/ReleasePlan.h"
 #include "support/FindingNames.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -16,6 +16,7 @@
 #include "release/SfvFile.h"
 #include "release/SfvFormat.h"
 #include "support/FakeDesktop.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -28,6 +28,7 @@
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

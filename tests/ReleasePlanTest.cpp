@@ -25,6 +25,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FindingNames.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/MpegFrames.h"
 #include "support/TempDir.h"
 

@@ -6,6 +6,7 @@
 
 #include "project/ReleaseProject.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

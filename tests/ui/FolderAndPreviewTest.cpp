@@ -19,6 +19,7 @@
 
 #include "WizardFixture.h"
 #include "naming/TrackTable.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "WizardFixture.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "release/NfoDetails.h"
 #include "support/FakeDesktop.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 #include "ui/LatestOnlyWorker.h"
 #include "ui/WizardWindow.h"
