@@ -15,3 +15,8 @@ if(QUAVERLY_BUILD_FUZZERS)
   # Coverage for the fuzzer over the engine too, not only over the targets.
   target_compile_options(quaverly_build_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 warns of overlapping copies inside std::string's own operator+ when it
+  # optimises (GCC bug 105329); the warning is about the library, not our code.
+  target_compile_options(quaverly_build_options INTERFACE -Wno-restrict)
+endif()

@@ -1,9 +1,6 @@
 #include "core/AppPaths.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -12,8 +9,10 @@
 
 #include "platform/IoError.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "project/ReleaseProject.h"
 #include "project/SettingsStore.h"
+#include "support/Portable.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -31,7 +30,7 @@ protected:
     root.makeFolder("app/bin");
     root.makeFolder("home");
     platform::SetProgramPathForTesting(programDir() + "quaverly");
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR"})
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_MUSIC_DIR"})
       env.set(name, std::nullopt);
     env.set("HOME", home());
   }
@@ -54,6 +53,7 @@ TEST_F(AppPathsTest, SettingsStayBesideAProgramWhoseFolderMayBeWritten) {
 }
 
 TEST_F(AppPathsTest, AnInstalledProgramNeverKeepsItsSettingsBesideItself) {
+  QUAVERLY_POSIX_ONLY("the POSIX install prefix (/usr/local/bin)");
   // Root may write <prefix>/bin, but the settings do not belong there.
   platform::SetProgramPathForTesting(std::string(QUAVERLY_INSTALL_FULL_BINDIR) + "/quaverly");
   EXPECT_EQ(SettingsDirectory(), home() + "/.config/quaverly/");
@@ -63,6 +63,7 @@ TEST_F(AppPathsTest, AnInstalledProgramNeverKeepsItsSettingsBesideItself) {
 // write there, though its owner may. As root, the check runs in a child that has
 // become "nobody".
 TEST_F(AppPathsTest, AFolderThatOnlyItsOwnerMayWriteIsReadOnlyForOthers) {
+  QUAVERLY_POSIX_ONLY("fork, setuid and POSIX modes");
   struct stat info {};
   ASSERT_EQ(::stat("/usr/lib", &info), 0);
   if (info.st_uid != 0 || (info.st_mode & S_IWOTH) != 0)
@@ -85,6 +86,7 @@ TEST_F(AppPathsTest, AFolderThatOnlyItsOwnerMayWriteIsReadOnlyForOthers) {
 }
 
 TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
   makeProgramReadOnly();
   struct Case {
     std::optional<std::string> configHome;
@@ -103,7 +105,21 @@ TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
   }
 }
 
+// The records of runs are state, not settings: beside a portable copy, else in the
+// state folder.
+TEST_F(AppPathsTest, StateGoesBesideAPortableCopyElseToTheStateFolder) {
+  env.set("XDG_STATE_HOME", root.native("state"));
+  EXPECT_EQ(StateDirectory(), programDir());
+  makeProgramReadOnly();
+  EXPECT_EQ(StateDirectory(), root.native("state/quaverly/"));
+  env.set("XDG_STATE_HOME", std::nullopt);
+  EXPECT_EQ(StateDirectory(), home() + "/.local/state/quaverly/");
+  env.set("XDG_STATE_HOME", "relative/state");
+  EXPECT_EQ(StateDirectory(), home() + "/.local/state/quaverly/");
+}
+
 TEST_F(AppPathsTest, TemplatesAreLookedForFromTheProgramToTheInstallPrefix) {
+  QUAVERLY_POSIX_ONLY("the XDG folders and the POSIX install prefix");
   env.set("XDG_DATA_HOME", "relative/data");
   std::vector<std::string> folders = TemplateDirectories();
   ASSERT_GE(folders.size(), 3u);
@@ -118,6 +134,7 @@ TEST_F(AppPathsTest, TemplatesAreLookedForFromTheProgramToTheInstallPrefix) {
 }
 
 TEST_F(AppPathsTest, AnEarlierTemplateFolderHidesTheSameNameLater) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   env.set("XDG_DATA_HOME", root.native("data"));
   root.makeFolder("data");
   root.makeFolder("data/quaverly");
@@ -138,6 +155,7 @@ TEST_F(AppPathsTest, AnEarlierTemplateFolderHidesTheSameNameLater) {
 }
 
 TEST_F(AppPathsTest, TheBuiltInFolderIsTheUsersMusicFolder) {
+  QUAVERLY_POSIX_ONLY("the XDG music folder");
   EXPECT_EQ(MusicFolder(), home());
   root.makeFolder("home/Music");
   EXPECT_EQ(MusicFolder(), home() + "/Music");
@@ -156,6 +174,7 @@ TEST_F(AppPathsTest, TheBuiltInFolderIsTheUsersMusicFolder) {
 }
 
 TEST_F(AppPathsTest, SettingsFolderIsMadeOnTheFirstWrite) {
+  QUAVERLY_POSIX_ONLY("the XDG folders and POSIX modes (0700)");
   makeProgramReadOnly();
   env.set("XDG_CONFIG_HOME", root.native("config"));
   ReleaseProject project;
@@ -174,6 +193,7 @@ TEST_F(AppPathsTest, SettingsFolderIsMadeOnTheFirstWrite) {
 }
 
 TEST_F(AppPathsTest, AFileInTheWayOfTheSettingsFolderIsReportedOnce) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   makeProgramReadOnly();
   root.makeFolder("home/.config");
   root.write("home/.config/quaverly", "not a folder");
@@ -214,6 +234,7 @@ TEST_F(AppPathsTest, AFileInTheWayOfTheSettingsFolderIsReportedOnce) {
 }
 
 TEST_F(AppPathsTest, AProgramFolderMadeReadOnlyWhileRunningGivesOneMessage) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ReleaseProject project;
   SettingsStore store;
   store.open(SettingsDirectory() + "quaverly.ini");
@@ -235,6 +256,29 @@ TEST_F(AppPathsTest, AProgramFolderMadeReadOnlyWhileRunningGivesOneMessage) {
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(root.read("app/bin/quaverly.ini"), "[options]\r\nEdit2=Before\r\n");
 }
+
+#ifdef _WIN32
+// On Windows the known folders take the place of the XDG ones: the user's templates in
+// %APPDATA%\Quaverly\templates\ before the program's, the Music folder, and for a
+// program installed under %LOCALAPPDATA%\Programs\ the settings in %APPDATA%\Quaverly\.
+TEST(AppPathsOnWindows, TheKnownFoldersHoldTheUsersFiles) {
+  const std::string roaming = platform::KnownFolder(platform::UserFolder::roamingData);
+  const std::string local = platform::KnownFolder(platform::UserFolder::localData);
+  ASSERT_FALSE(roaming.empty());
+  ASSERT_FALSE(local.empty());
+  TempDir portable;
+  platform::SetProgramPathForTesting(portable.file("quaverly.exe"));
+  EXPECT_EQ(SettingsDirectory(), portable.path() + "\\");
+  EXPECT_EQ(TemplateDirectories(), (std::vector<std::string>{roaming + "\\Quaverly\\templates\\",
+                                                             portable.path() + "\\"}));
+  EXPECT_EQ(TemplatePath("none.qvt"), portable.file("none.qvt"));
+  EXPECT_EQ(MusicFolder(), platform::KnownFolder(platform::UserFolder::music));
+
+  platform::SetProgramPathForTesting(local + "\\Programs\\Quaverly\\quaverly.exe");
+  EXPECT_EQ(SettingsDirectory(), roaming + "\\Quaverly\\");
+  platform::SetProgramPathForTesting("");
+}
+#endif
 
 }  // namespace
 }  // namespace quaverly

@@ -1,12 +1,8 @@
 // The program's command line, run as a user runs it: the real binary in a child
 // process, with an environment the test chooses.
 
-#include <fcntl.h>
+#include "support/Portable.h"
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -26,18 +23,74 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // The variables every run keeps; no display unless a case adds one.
 std::vector<std::string> baseEnvironment(const TempDir& home) {
   std::vector<std::string> env = {"HOME=" + home.path(), "PATH=/usr/bin:/bin",
                                   "ASAN_OPTIONS=detect_leaks=0"};
   return env;
+}
+
+#ifdef _WIN32
+// The text of a file that a child wrote in text mode, with its line ends as "\n".
+std::string readText(const TempDir& dir, const std::string& name) {
+  std::string text = dir.read(name), plain;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+  return plain;
+}
+
+std::wstring wide(const std::string& text) {
+  return std::wstring(text.begin(), text.end());  // the tests' texts are ASCII
+}
+
+// The child gets this process's environment with the variables of `env` set on top,
+// all but PATH: on Windows the program finds its DLLs through the PATH it inherits.
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& program = QUAVERLY_PROGRAM) {
+  TempDir captures;
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  auto capture = [&](const char* name) {
+    return CreateFileW(wide(captures.file(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                       &inherited, CREATE_ALWAYS, 0, nullptr);
+  };
+  HANDLE out = capture("out"), err = capture("err");
+  std::wstring commandLine = L"\"" + wide(program) + L"\"";
+  for (const std::string& arg : args) commandLine += L" \"" + wide(arg) + L"\"";
+  std::wstring block;
+  for (const wchar_t* entry = GetEnvironmentStringsW(); *entry; entry += wcslen(entry) + 1)
+    block += std::wstring(entry) + L'\0';
+  for (const std::string& entry : env)
+    if (entry.rfind("PATH=", 0) != 0) block += wide(entry) + L'\0';
+  block += L'\0';
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION child{};
+  Outcome result;
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &startup,
+                     &child)) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    result.exitCode = static_cast<int>(code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  result.out = readText(captures, "out");
+  result.err = readText(captures, "err");
+  return result;
+}
+#else
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
 }
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& args,
@@ -77,6 +130,8 @@ Outcome run(const std::vector<std::string>& args, const std::vector<std::string>
   return result;
 }
 
+#endif
+
 TEST(CommandLineTest, HelpAndVersionNeedNoDisplay) {
   TempDir home;
   const Outcome version = run({"--version"}, baseEnvironment(home));
@@ -109,6 +164,7 @@ TEST(CommandLineTest, AWrongCommandLineGivesTheUsageAndExitCodeTwo) {
 }
 
 TEST(CommandLineTest, WithoutADisplayAPlainStartSaysSoAndExitsOne) {
+  QUAVERLY_POSIX_ONLY("a session without a display, which Windows always has");
   TempDir home;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/no/such/folder"}, {"--", "-folder"}}) {
@@ -125,6 +181,8 @@ TEST(CommandLineTest, WithoutADisplayAPlainStartSaysSoAndExitsOne) {
 // prefix: the settings go to $XDG_CONFIG_HOME/quaverly/, and the FOLDER argument is
 // stored there as if typed.
 TEST(CommandLineTest, AReadOnlyProgramDirectoryKeepsTheSettingsInTheConfigFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes), fork and SIGTERM");
+#ifndef _WIN32
   TempDir root, home;
   root.makeFolder("bin");
   const std::string program = root.native("bin/quaverly");
@@ -157,6 +215,7 @@ TEST(CommandLineTest, AReadOnlyProgramDirectoryKeepsTheSettingsInTheConfigFolder
   ::chmod(root.native("bin").c_str(), 0755);
   EXPECT_EQ(contents, "[options]\r\nedit1=/srv/music/new release\r\n");
   EXPECT_FALSE(root.exists("bin/quaverly.ini"));
+#endif
 }
 
 }  // namespace

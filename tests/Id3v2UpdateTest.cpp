@@ -2,12 +2,7 @@
 // grows, never at the cost of an audio byte, also under a full disk or a kill.
 #include "id3/Id3v2Update.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -81,6 +76,8 @@ TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
 TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag + kAudio);
+  QUAVERLY_POSIX_ONLY("POSIX modes and utimensat");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(music.native("a.mp3").c_str(), 0640), 0);
   const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
@@ -94,6 +91,7 @@ TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes)
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
   EXPECT_FALSE(temporaryLeft());
+#endif
 }
 
 TEST_F(Id3v2UpdateTest, TagsThatAreKeptAndFilesWithoutOneKeepEveryByte) {
@@ -188,6 +186,7 @@ int inChild(const std::function<void()>& work) {
 }
 
 TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
+  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
   const std::string original = paddedTag(0) + std::string(200000, '\x42') + kAudio;
   music.write("a.mp3", original);
   const int status = inChild([&] {
@@ -204,6 +203,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTempora
 }
 
 TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
+  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
   const std::string audio = std::string(65536 - 60, '\x42');
   music.write("u.mp3", audio);
   id3v1::Block block;
@@ -220,6 +220,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
 }
 
 TEST_F(Id3v2UpdateTest, KilledDuringCopiesEachFileIsTheOldOrTheNewOneAndWhole) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 60;
   const std::string tag = paddedTag(0);
   const std::string audio = std::string(300000, '\x42') + kAudio;

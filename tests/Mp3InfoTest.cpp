@@ -1,7 +1,9 @@
 #include "id3/MP3Info.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <ostream>
@@ -312,6 +314,7 @@ TEST_F(Mp3Info, SaveAfterFailedReadingWritesNothing) {
 }
 
 TEST_F(Mp3Info, SaveOfFileGoneSinceReadingReportsNotValid) {
+  QUAVERLY_POSIX_ONLY("removing a file that is open (POSIX unlink)");
   const std::string path = writeMp3("song.mp3", id3Block("T", "", "", "", "", 1));
   recordErrors();
   info.setFilename(path);
@@ -329,6 +332,7 @@ TEST_F(Mp3Info, SaveOfFileGoneSinceReadingReportsNotValid) {
 // Save writes the file it read, under whatever name it has now; one removed since is
 // looked for by its name, so a file put in its place gets the tag.
 TEST_F(Mp3Info, SaveWritesTheFileReadOrOnePutInThePlaceOfARemovedOne) {
+  QUAVERLY_POSIX_ONLY("renaming and removing a file that is open (POSIX rename and unlink)");
   const std::string path = writeMp3("song.mp3", id3Block("First", "", "", "", "", 1));
   info.setFilename(path);
   ASSERT_EQ(::rename(dir.native("song.mp3").c_str(), dir.native("moved.mp3").c_str()), 0);
@@ -355,7 +359,14 @@ TEST_F(Mp3Info, FileSystemFailuresThrowWithTheSystemCode) {
     std::string name;
     int code;
   };
-  const Case cases[] = {{"short.mp3", EINVAL}, {"empty.mp3", EINVAL}, {"readonly.mp3", EACCES}};
+#ifdef _WIN32
+  constexpr int kSeekBeforeStart = 131;  // ERROR_NEGATIVE_SEEK
+#else
+  constexpr int kSeekBeforeStart = EINVAL;
+#endif
+  const int denied = errorCode(ErrorKind::accessDenied);
+  const Case cases[] = {
+      {"short.mp3", kSeekBeforeStart}, {"empty.mp3", kSeekBeforeStart}, {"readonly.mp3", denied}};
   recordErrors();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,7 +393,7 @@ TEST_F(Mp3Info, SaveToFileMadeReadOnlyThrowsAndLeavesItWhole) {
     info.Save();
     ADD_FAILURE() << "no IoError";
   } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_EQ(error.kind(), ErrorKind::accessDenied);
   }
   EXPECT_EQ(dir.read("song.mp3"), before);
 }
@@ -392,7 +403,7 @@ TEST_F(Mp3Info, SaveToFileMadeReadOnlyThrowsAndLeavesItWhole) {
 TEST_F(Mp3Info, SaveAfterInterruptedReadingWritesNothing) {
   info.setFilename(writeMp3("good.mp3", id3Block("Good", "", "", "", "", 1)));
   writeMp3("other.mp3", id3Block("Other", "", "", "", "", 1));
-  ASSERT_EQ(::truncate(dir.native("other.mp3").c_str(), 100), 0);
+  std::filesystem::resize_file(dir.native("other.mp3"), 100);
   const std::string before = dir.read("other.mp3");
   EXPECT_THROW(info.setFilename(dir.file("other.mp3")), IoError);
   recordErrors();

@@ -9,6 +9,7 @@
 #include "release/ReleasePlan.h"
 #include "support/FindingNames.h"
 #include "support/Mp3Bytes.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -123,11 +124,16 @@ TEST(NamingCheck, AnOldNameThatIsNotInTheFolder) {
   ReleaseProject project = projectOver(
       dir, {renaming("gone.mp3", "g.mp3"), renaming("", "e.mp3"), renaming("a.mp3", "c.mp3"),
             renaming("a.mp3", "d.mp3"), renaming("B.MP3", "f.mp3")});
-  // Row 4 names the file that row 3 has renamed; "B.MP3" is not "b.mp3" to the rename.
-  EXPECT_EQ(summary(checkNames(project)),
-            (std::vector<std::string>{"1 oldNameMissing", "2 oldNameMissing", "4 oldNameMissing",
-                                      "5 oldNameMissing"}));
-  EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{1, 2, 4, 5}));
+  // Row 4 names the file that row 3 has renamed; "B.MP3" is not "b.mp3" to the rename
+  // on POSIX, and is the same file on Windows, which compares names without case.
+  std::vector<std::string> missing = {"1 oldNameMissing", "2 oldNameMissing", "4 oldNameMissing"};
+  std::vector<int> left = {1, 2, 4};
+  if (!QUAVERLY_ON_WINDOWS) {
+    missing.push_back("5 oldNameMissing");
+    left.push_back(5);
+  }
+  EXPECT_EQ(summary(checkNames(project)), missing);
+  EXPECT_EQ(rowsLeftBehind(project), left);
 
   project.sourceFolder = dir.file("missing");
   EXPECT_EQ(summary(checkNames(project)), std::vector<std::string>{"0 folderMissing"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -65,7 +66,11 @@ std::string todaysStamp() {
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+  #ifdef _WIN32
+  ::localtime_s(&local, &now);
+#else
   ::localtime_r(&now, &local);
+#endif
   std::string day = std::to_string(100 + local.tm_mday).substr(1);
   for (char& c : day)
     if (c == '0') c = 'o';
@@ -75,6 +80,7 @@ std::string todaysStamp() {
 // The stamp reads a day-first date at fixed positions, and most locales write the month
 // first: today's short date is day first in every one of them.
 TEST(NfoDetails, TodaysStampIsRightInEveryLocale) {
+  QUAVERLY_POSIX_ONLY("POSIX locales compiled with localedef (LOCPATH, LC_ALL)");
   // A day-first locale of its own, as a fresh machine may have none beyond C.
   test::TempDir locales;
   const std::string make =

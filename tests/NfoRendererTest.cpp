@@ -21,6 +21,7 @@
 #include "release/ReleasePlan.h"
 #include "support/FakeDesktop.h"
 #include "support/MpegFrames.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -295,6 +296,7 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
 
 // A template that is a FIFO would hold the window up for ever if it were waited on.
 TEST_F(NfoRendererTest, ATemplateThatIsAFifoIsRefusedAtOnceByName) {
+  QUAVERLY_POSIX_ONLY("FIFOs");
   ASSERT_EQ(::mkfifo(program.native("t.qvt").c_str(), 0644), 0);
   for (const bool write : {false, true}) {
     SCOPED_TRACE(write);
@@ -313,13 +315,13 @@ TEST_F(NfoRendererTest, ATemplateThatIsAFifoIsRefusedAtOnceByName) {
 }
 
 TEST_F(NfoRendererTest, MissingTemplateOrFolderIsTheSystemsError) {
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
   EXPECT_FALSE(music.exists("release.nfo"));
   EXPECT_FALSE(program.exists("tmp"));
 
   writeTemplate("%NFOSTART%\r\n");
   project.sourceFolder = music.file("missing");
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
 }
 
 // Every shipped template, filled with values at their typing limits, keeps its frame:
@@ -622,7 +624,7 @@ TEST_F(NfoRendererTest, RenderTextNeedsNoSourceFolder) {
   writeTemplate("%NFOSTART%\r\nbody\r\n");
   project.sourceFolder = music.file("missing");
   EXPECT_EQ(renderText(project), "body\r\n");
-  EXPECT_EQ(renderFailure().code(), ENOENT);
+  EXPECT_EQ(renderFailure().kind(), ErrorKind::notFound);
 }
 
 // A track of `frames` frames of 320 kbps at 48 kHz (24 ms each) as its Info or Xing

@@ -1,7 +1,5 @@
 #include "platform/Platform.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -10,9 +8,12 @@
 
 #include "core/TextUtil.h"
 #include "platform/File.h"
+#include "platform/FileNames.h"
 #include "platform/FolderNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
+#include "platform/UserFolders.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -43,6 +44,7 @@ TEST(Platform, MoveNeverReplacesAnExistingFile) {
 }
 
 TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
+  QUAVERLY_POSIX_ONLY("two names that differ only in case, which one Windows folder cannot hold");
   TempDir dir;
   for (const char* name :
        {"b.mp3", "_b.mp3", "a.mp3", "B2.MP3", "c.txt", ".hidden.mp3", "x.mp3.bak", "A.mp3"})
@@ -63,6 +65,7 @@ TEST(Platform, FindEntriesListsInNtfsOrderWithoutRegardToCase) {
 }
 
 TEST(Platform, FolderEntriesKeepTheListingOrderAndTellTheirType) {
+  QUAVERLY_POSIX_ONLY("symbolic links and FIFOs");
   TempDir dir;
   dir.write("b.mp3", "x");
   dir.write("A.mp3", "x");
@@ -132,11 +135,13 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
       File file(dir.file("locked.mp3"), mode);
       FAIL() << "opened a read-only file for writing";
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), EACCES);
+      EXPECT_EQ(error.kind(), ErrorKind::accessDenied);
     }
   }
   EXPECT_NO_THROW(File(dir.file("locked.mp3"), OpenMode::read));
   EXPECT_EQ(dir.read("locked.mp3"), "keep");
+  // A folder's read-only attribute means nothing on Windows, as in Windows itself.
+  if (QUAVERLY_ON_WINDOWS) return;
 
   dir.makeFolder("closed");
   dir.write("closed/old.ini", "whole");
@@ -149,6 +154,7 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
 }
 
 TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
+  QUAVERLY_POSIX_ONLY("a symbolic link");
   TempDir dir;
   const std::string bytes("a\0b\r\n\x1a tail", 11);
   dir.write("velvet.qvt", bytes);
@@ -164,6 +170,7 @@ TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
 }
 
 TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
+  QUAVERLY_POSIX_ONLY("/dev/full");
   TempDir dir;
   dir.write("short.mp3", std::string(100, 'x'));
   File file(dir.file("short.mp3"), OpenMode::readWrite);
@@ -185,6 +192,7 @@ TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
 }
 
 TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  QUAVERLY_POSIX_ONLY("POSIX modes (0640)");
   TempDir dir;
   dir.write("quaverly.ini", "old");
   ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);
@@ -212,7 +220,7 @@ TEST(Platform, ProgramDirectoryFollowsTheProgramPath) {
   platform::SetProgramPathForTesting("C:\\Tools\\quaverly.exe");
   EXPECT_EQ(ProgramDirectory(), "C:\\Tools\\");
   platform::SetProgramPathForTesting("");
-  EXPECT_EQ(ProgramDirectory().back(), '/');
+  EXPECT_EQ(ProgramDirectory().back(), QUAVERLY_ON_WINDOWS ? '\\' : '/');
 }
 
 TEST(Platform, MessageBoxWithoutHandlerAnswersNoToQuestions) {
@@ -225,6 +233,83 @@ TEST(Platform, ErrorModeReturnsThePreviousMode) {
   const unsigned before = platform::SetErrorMode(platform::SEM_FAILCRITICALERRORS);
   EXPECT_EQ(platform::SetErrorMode(before), platform::SEM_FAILCRITICALERRORS);
 }
+
+
+#ifdef _WIN32
+std::wstring wide(const std::string& path) {
+  return std::wstring(path.begin(), path.end());  // the temporary folders' paths are ASCII
+}
+
+// What the Windows side owes to NTFS: names without regard to case, paths past the old
+// limit of 260 characters, a file that another program holds, and read-only attributes.
+TEST(PlatformOnWindows, NamesCompareWithoutCaseAndACaseOnlyRenameKeepsTheFile) {
+  EXPECT_TRUE(platform::SameFileName("b.mp3", "B.MP3"));
+  EXPECT_TRUE(platform::SameFileName("caf\xC3\xA9.mp3", "CAF\xC3\x89.MP3"));
+  EXPECT_FALSE(platform::SameFileName("a.mp3", "b.mp3"));
+  EXPECT_EQ(platform::FileNameHashValue("caf\xC3\xA9.mp3"),
+            platform::FileNameHashValue("CAF\xC3\x89.MP3"));
+
+  TempDir dir;
+  dir.write("a.mp3", "keep");
+  const platform::FolderScan folder(dir.path());
+  EXPECT_EQ(folder.rename("a.mp3", "A.MP3"), 0);
+  // NTFS then spells the name anew; wine over a Linux file system may keep the old
+  // spelling. Either way it is one file, whole.
+  const std::vector<platform::FoundEntry> found = platform::FindEntries(dir.file("*.mp3"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(platform::SameFileName(found[0].name, "A.MP3"));
+  EXPECT_EQ(dir.read("A.MP3"), "keep");
+  dir.write("b.mp3", "other");
+  EXPECT_EQ(errorKind(folder.rename("b.mp3", "a.mp3")), ErrorKind::exists);
+  EXPECT_EQ(dir.read("b.mp3"), "other");
+}
+
+TEST(PlatformOnWindows, PathsLongerThan260CharactersWork) {
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 300) folder += "\\a-folder-with-a-long-name";
+  platform::CreateFolders(folder);
+  const std::string path = folder + "\\01 track.mp3";
+  File(path, OpenMode::create).writeAll("long");
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "long");
+  ASSERT_EQ(platform::FindEntries(folder + "\\*.mp3").size(), 1u);
+  EXPECT_TRUE(platform::MoveFileA(path, folder + "\\02 track.mp3"));
+  platform::RemoveFile(folder + "\\02 track.mp3");
+  EXPECT_TRUE(platform::FindEntries(folder + "\\*.mp3").empty());
+}
+
+TEST(PlatformOnWindows, AFileHeldByAnotherProgramIsNeitherRenamedNorLost) {
+  TempDir dir;
+  dir.write("held.mp3", "keep");
+  const std::wstring held = wide(dir.file("held.mp3"));
+  HANDLE other = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(platform::MoveFileA(dir.file("held.mp3"), dir.file("new.mp3")));
+  EXPECT_EQ(IoError::lastError().kind(), ErrorKind::sharing);
+  CloseHandle(other);
+  EXPECT_EQ(dir.read("held.mp3"), "keep");
+  EXPECT_FALSE(dir.exists("new.mp3"));
+}
+
+TEST(PlatformOnWindows, AFolderReadOnlyAttributeMeansNothingAFilesRefusesTheWrite) {
+  TempDir dir;
+  dir.makeFolder("marked");
+  const std::wstring marked = wide(dir.file("marked"));
+  ASSERT_TRUE(SetFileAttributesW(marked.c_str(), 0x01));  // FILE_ATTRIBUTE_READONLY
+  EXPECT_NO_THROW(platform::ReplaceFileAtomically(dir.file("marked\\quaverly.ini"), "x"));
+  EXPECT_EQ(dir.read("marked/quaverly.ini"), "x");
+  SetFileAttributesW(marked.c_str(), 0x10);  // a plain folder again, for the clean-up
+
+  dir.write("locked.mp3", "keep");
+  const std::wstring locked = wide(dir.file("locked.mp3"));
+  ASSERT_TRUE(SetFileAttributesW(locked.c_str(), 0x01));
+  EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("locked.mp3"), "x"), IoError);
+  EXPECT_FALSE(platform::CopyFileA(dir.file("marked\\quaverly.ini"), dir.file("locked.mp3"), false));
+  EXPECT_EQ(dir.read("locked.mp3"), "keep");
+}
+#endif
 
 }  // namespace
 }  // namespace quaverly

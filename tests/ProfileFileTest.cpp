@@ -1,7 +1,7 @@
 #include "core/ProfileFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <chrono>
@@ -89,6 +89,7 @@ TEST_F(ProfileFileTest, ReadsByThePrivateProfileRules) {
 // A settings file that is a FIFO, a folder or a device is neither waited on nor
 // replaced: reading and writing it fail at once with its name.
 TEST_F(ProfileFileTest, ASettingsFileThatIsNoRegularFileIsNeverReadOrReplaced) {
+  QUAVERLY_POSIX_ONLY("FIFOs and /dev/null");
   ASSERT_EQ(::mkfifo(dir.native("fifo.ini").c_str(), 0644), 0);
   dir.makeFolder("folder.ini");
   for (const char* name : {"fifo.ini", "folder.ini", "/dev/null"}) {
@@ -115,6 +116,7 @@ TEST_F(ProfileFileTest, ASettingsFileThatIsNoRegularFileIsNeverReadOrReplaced) {
 // Dotfile managers keep the settings elsewhere and link them in: a write goes to the
 // file the link names, made anew beside it, and the link stays a link.
 TEST_F(ProfileFileTest, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
+  QUAVERLY_POSIX_ONLY("symbolic links");
   TempDir elsewhere;
   elsewhere.makeFolder("dotfiles");
   elsewhere.write("dotfiles/quaverly.ini", "; mine\r\n[options]\r\nc0=0\r\n");
@@ -291,6 +293,7 @@ TEST_F(ProfileFileTest, WritingTheValueAlreadyHeldLeavesTheFileAlone) {
 }
 
 TEST_F(ProfileFileTest, AFailedWriteNamesTheFileAndLeavesItWhole) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   const std::string before = "[options]\r\nc0=1\r\n";
   for (const bool readOnlyFolder : {false, true}) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);

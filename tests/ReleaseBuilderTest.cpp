@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "release/SfvFile.h"
 #include "release/SfvFormat.h"
+#include "support/Portable.h"
 #include "support/FakeDesktop.h"
 #include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
@@ -289,6 +290,7 @@ TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
 // A folder or a link of that name, or a folder that may not be written, keeps the run
 // from starting: no MP3 is touched.
 TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   struct Case {
     const char* what;
     void (*arrange)(const TempDir& music);

@@ -2,9 +2,7 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -79,6 +78,7 @@ protected:
 };
 
 TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(5);
   ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
   prepare(project);
@@ -87,6 +87,7 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
 }
 
 TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(3);
   program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
   project.writeNfo = true;
@@ -133,6 +134,7 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
 using test::killMidway;
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   addSongs(2000);
   project.writeId3 = true;
   killMidway(
@@ -158,6 +160,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
 // names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
 // folder ends as a clean run leaves it, and Undo then gives back every byte.
 TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 3000;
   project.naming.namePattern = "%artist%_%track%.mp3";
   std::map<std::string, std::string> before;
@@ -214,6 +217,7 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const std::string ini = program.file("quaverly.ini");
   const std::string tail(3000, 'x');
   killMidway(
@@ -237,6 +241,28 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
   EXPECT_EQ(reader.defaultArtist.size(), 1023u);
   std::string contents = program.read("quaverly.ini");
   EXPECT_NE(contents.find("end\r\n"), std::string::npos);
+}
+
+// Beyond the open files the system allows, the plan keeps what it may open and the run
+// opens the rest again, each checked to be the file the plan looked at.
+TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  addSongs(1500);
+  project.writeId3 = true;
+  prepare(project);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limits = {1300, 1300};
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) ::_exit(2);
+    makeRelease(project);
+    ::_exit(project.statusText == "All Done." ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectNothingLost();
+  for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
 }
 
 // Renumbering runs: names that hand on to one another. Each file is one of the kinds a
@@ -307,10 +333,15 @@ protected:
   Times times() const {
     Times found;
     for (const auto& entry : std::filesystem::directory_iterator(music.path())) {
+#ifdef _WIN32
+      found[entry.path().filename().string()] =
+          std::filesystem::last_write_time(entry.path()).time_since_epoch().count();
+#else
       struct stat info {};
       ::stat(entry.path().c_str(), &info);
       found[entry.path().filename().string()] =
           int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+#endif
     }
     return found;
   }
@@ -360,17 +391,24 @@ protected:
 
   void expectFinishedAndUndone(const Folder& clean) {
     finishLeftRun();
-    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
     undoRelease(project);
     ASSERT_EQ(project.statusText, "Undone.");
-    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
     EXPECT_EQ(times(), originalTimes);
   }
 
-  static std::string names(const Folder& folder) {
+  // The names of `folder` that differ from `expected` (by bytes, or missing there).
+  std::string differences(const Folder& folder, const Folder& expected) const {
     std::string list;
-    for (const auto& [name, bytes] : folder) list += name + " ";
-    return list;
+    for (const auto& [name, bytes] : folder) {
+      const auto other = expected.find(name);
+      if (other == expected.end()) list += name + " (extra) ";
+      else if (other->second != bytes) list += name + " (bytes) ";
+    }
+    for (const auto& [name, bytes] : expected)
+      if (!folder.count(name)) list += name + " (missing) ";
+    return list + (boxes.empty() ? "" : "; last box: " + boxes.back().text);
   }
 
   static std::vector<Case> cases() {
@@ -402,6 +440,7 @@ protected:
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   for (const Case& c : cases()) {
     if (c.renames.size() > 20) continue;  // the long chain is killed at random moments below
     SCOPED_TRACE(c.what);
@@ -416,6 +455,7 @@ TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalByt
 }
 
 TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const unsigned seed = static_cast<unsigned>(::time(nullptr));
   std::srand(seed);
   for (const Case& c : cases()) {
@@ -431,10 +471,11 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       killDuring([&] { makeRelease(project); }, 0, release);
       if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
       finishLeftRun();
-      EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+      EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
       killDuring([&] { undoRelease(project); }, 0, undo);
+      boxes.clear();
       if (canUndoRelease(project)) undoRelease(project);
-      EXPECT_TRUE(snapshot() == original) << names(snapshot());
+      EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
       EXPECT_EQ(times(), originalTimes);
     }
   }
@@ -443,6 +484,7 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
 // Two windows on one folder: whatever the second tries while the first runs is refused
 // and changes nothing.
 TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
+  QUAVERLY_POSIX_ONLY("fork");
   const Case c = cases()[3];
   const Folder clean = cleanRun(c);
   setUpCase(c);

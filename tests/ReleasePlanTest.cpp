@@ -2,8 +2,7 @@
 // from starting, and that the run then does exactly what the plan says.
 #include "release/ReleasePlan.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -326,6 +325,7 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
        {"0 folderEmpty"}},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     fs::permissions(music.path(), fs::perms(0755));
     fs::remove_all(music.path());
@@ -528,6 +528,7 @@ TEST_F(ReleasePlanTest, BlockedRunsAskNothingAndChangeNothing) {
        }},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     fs::remove_all(music.path());
     fs::create_directory(music.path());
@@ -676,7 +677,7 @@ TEST_F(ReleasePlanTest, AFailureAfterPlanningNamesTheFileAndTheStep) {
     ADD_FAILURE() << "the run went through";
   } catch (const IoError& error) {
     EXPECT_EQ(std::string(error.what()), "Make Release stopped at 05.mp3 while writing its tag: " +
-                                             std::string(strerror(EACCES)));
+                                             errorText(errorCode(ErrorKind::accessDenied)));
   }
   fs::permissions(music.native("05.mp3"), fs::perms(0644));
   const auto after = snapshot(music.path());

@@ -1,7 +1,6 @@
 #include "release/ReleaseRecord.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "naming/NamingCheck.h"
+#include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
@@ -196,7 +196,7 @@ TEST_F(ReleaseRecordTest, RecordsThatCannotBeTrustedAreReportedSetAsideAndIgnore
     SCOPED_TRACE(c.what);
     makeRelease(project);
     ASSERT_EQ(project.statusText, "All Done.");
-    const std::string path = recordPath();
+    const std::string path = platform::NativePath(recordPath());
     ASSERT_FALSE(path.empty());
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
@@ -266,7 +266,7 @@ TEST_F(ReleaseRecordTest, ACutLastEntryLeavesTheRestOfTheRecordUsable) {
   const std::string path = recordPath();
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 5)), 0);
+  fs::resize_file(path, bytes.size() - 5);
   EXPECT_TRUE(canUndoRelease(project));
   EXPECT_TRUE(releaseInterrupted(project));  // the end of the run was that last entry
 
@@ -439,6 +439,7 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
       {"an empty file", [](TempDir& music, TempDir&) { music.write("song2.mp3", ""); }},
   };
   for (const Case& c : cases) {
+    if (test::posixOnlyCase(c.what)) continue;
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
     fs::remove_all(program.native("releases"));  // a record kept by the case before
@@ -496,6 +497,7 @@ TEST_F(ReleaseRecordTest, UndoOfAStoppedRunLeavesATagChangedOnAFileItNeverGotTo)
 }
 
 TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
+  QUAVERLY_POSIX_ONLY("a symbolic link");
   addFiles(2);
   const Snapshot before = snapshot();
   TempDir links;
@@ -611,6 +613,7 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 }
 
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   addFiles(2);
   const Snapshot before = snapshot();
   fs::create_directories(program.native("releases"));
@@ -670,6 +673,56 @@ TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   } catch (const IoError& error) {
     EXPECT_NE(std::string(error.what()).find("another folder"), std::string::npos) << error.what();
   }
+}
+
+
+// A released track replaced by a FIFO or a folder before Undo is named, never waited on.
+TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+    fs::remove_all(program.native("releases"));
+    addFiles(2);
+    const Snapshot before = snapshot();
+    makeRelease(project);
+    const std::string second = "02_artist_-_title__kv98.mp3";
+    fs::remove(music.native(second));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(music.native(second).c_str(), 0644), 0);
+    } else {
+      music.makeFolder(second);
+    }
+    undo();
+    EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("song2.mp3: not found in the folder under " + second),
+              std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
+  }
+}
+
+
+// Records that an earlier version kept beside the settings move to the state folder
+// the first time they are asked for, and are undone from there.
+TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string name = fs::path(recordPath()).filename().string();
+  // The program folder turns read-only: settings go to the config folder, state to
+  // the state folder, and the record lies where an installed copy kept it before.
+  const std::string oldPlace = userFolders.native("config/quaverly/releases");
+  fs::create_directories(oldPlace);
+  fs::rename(program.native("releases/" + name), oldPlace + "/" + name);
+  fs::permissions(program.path(), fs::perms(0555));
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_TRUE(fs::exists(userFolders.native("state/quaverly/releases/" + name)));
+  EXPECT_FALSE(fs::exists(oldPlace + "/" + name));
+  undo();
+  fs::permissions(program.path(), fs::perms(0755));
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace

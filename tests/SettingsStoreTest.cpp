@@ -1,7 +1,7 @@
 #include "project/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "support/Portable.h"
 
 #include <cerrno>
 #include <string>
@@ -155,6 +155,7 @@ TEST_F(SettingsStoreTest, StoringOneFieldChangesOnlyItsLine) {
 }
 
 TEST_F(SettingsStoreTest, AReadOnlyProgramFolderRefusesOnlyRealChanges) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ReleaseProject project;
   for (Setting field : kEverySetting) store.store(project, field);
   const std::string before = dir.read("quaverly.ini");
@@ -178,6 +179,7 @@ TEST_F(SettingsStoreTest, AReadOnlyProgramFolderRefusesOnlyRealChanges) {
 }
 
 TEST_F(SettingsStoreTest, AMissingFileInAReadOnlyFolderIsNotCreated) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   ReleaseProject project;
   store.load(project);
@@ -223,6 +225,7 @@ TEST_F(SettingsStoreTest, ALargeFileIsReadOnceForEveryValue) {
 
 // A quaverly.ini that is a FIFO would hold the start of the program up for ever.
 TEST_F(SettingsStoreTest, ASettingsFileThatIsAFifoIsRefusedByName) {
+  QUAVERLY_POSIX_ONLY("FIFOs");
   ASSERT_EQ(::mkfifo(dir.native("quaverly.ini").c_str(), 0644), 0);
   ReleaseProject project;
   try {

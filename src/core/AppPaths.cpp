@@ -25,6 +25,7 @@ namespace quaverly {
 
 namespace {
 
+#ifndef _WIN32
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
@@ -96,8 +97,69 @@ std::string userDirsMusicFolder() {
   return {};
 }
 
+#else
+// Windows keeps the user's files in the known folders (mend 25): settings beside the
+// program when it may be written, else %APPDATA%\Quaverly\; templates in
+// %APPDATA%\Quaverly\templates\, then beside the program; the Music folder.
+std::string withBackslash(std::string folder) {
+  if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+  return folder;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+// The folders that installers put programs in, per user and for everyone: a program
+// there is installed, and its folder is not the place for the user's files.
+bool isInstalledProgramDirectory(const std::string& folder) {
+  const std::string program = lowerAscii(withBackslash(platform::NativePath(folder)));
+  for (const std::string& root :
+       {platform::KnownFolder(platform::UserFolder::localData) + "\\Programs",
+        platform::EnvironmentValue("ProgramFiles"),
+        platform::EnvironmentValue("ProgramFiles(x86)")}) {
+    if (root.empty()) continue;
+    const std::string prefix = lowerAscii(withBackslash(root));
+    if (program.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+std::string roamingFolder() {
+  const std::string roaming = platform::KnownFolder(platform::UserFolder::roamingData);
+  return roaming.empty() ? std::string() : withBackslash(roaming) + "Quaverly\\";
+}
+#endif
+
 }  // namespace
 
+#ifdef _WIN32
+std::string SettingsDirectory() {
+  const std::string program = ProgramDirectory();
+  if (!isInstalledProgramDirectory(program) && platform::FolderMayBeWritten(program))
+    return program;
+  const std::string roaming = roamingFolder();
+  return roaming.empty() ? program : roaming;
+}
+
+std::vector<std::string> TemplateDirectories() {
+  std::vector<std::string> folders;
+  if (const std::string roaming = roamingFolder(); !roaming.empty())
+    folders.push_back(roaming + "templates\\");
+  folders.push_back(ProgramDirectory());
+  return folders;
+}
+
+std::string MusicFolder() {
+  const std::string music = platform::KnownFolder(platform::UserFolder::music);
+  if (!music.empty()) return music;
+  const std::string home = platform::HomeFolder();
+  if (!home.empty() && DirectoryExists(home + "\\Music")) return home + "\\Music";
+  return home;
+}
+#else
 std::string SettingsDirectory() {
   const std::string program = ProgramDirectory();
   if (!isInstalledProgramDirectory(program) && platform::FolderMayBeWritten(program))
@@ -106,6 +168,15 @@ std::string SettingsDirectory() {
   // Without any home folder there is nowhere else to go.
   if (configHome.empty()) return program;
   return configHome + "quaverly/";
+}
+
+std::string StateDirectory() {
+  const std::string settings = SettingsDirectory();
+  const std::string program = ProgramDirectory();
+  if (settings == program) return program;  // a portable copy keeps all beside itself
+  const std::string stateHome = xdgFolder("XDG_STATE_HOME", ".local/state/");
+  if (stateHome.empty()) return settings;
+  return stateHome + "quaverly/";
 }
 
 std::vector<std::string> TemplateDirectories() {
@@ -126,6 +197,8 @@ std::vector<std::string> TemplateDirectories() {
   return unique;
 }
 
+#endif
+
 std::string TemplatePath(const std::string& templateName) {
   const std::vector<std::string> folders = TemplateDirectories();
   for (const std::string& folder : folders) {
@@ -134,9 +207,10 @@ std::string TemplatePath(const std::string& templateName) {
         (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
       return folder + templateName;
   }
-  return folders.front() + templateName;
+  return ProgramDirectory() + templateName;
 }
 
+#ifndef _WIN32
 std::string MusicFolder() {
   std::string music = platform::EnvironmentValue("XDG_MUSIC_DIR");
   if (music.empty() || music.front() != '/') music = userDirsMusicFolder();
@@ -146,6 +220,8 @@ std::string MusicFolder() {
   if (DirectoryExists(home + "/Music")) return home + "/Music";
   return home;
 }
+
+#endif
 
 void CreateSettingsFolder(const std::string& folder) {
   try {

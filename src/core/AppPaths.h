@@ -2,16 +2,25 @@
 // Where the program keeps its own files. A portable copy (a program directory that the
 // user may write) keeps everything beside the program; an installed one keeps the
 // user's files in the XDG folders and finds the shipped templates under its prefix.
+// On Windows the known folders take the place of the XDG ones: settings in
+// %APPDATA%\Quaverly\, the user's templates in %APPDATA%\Quaverly\templates\ (searched
+// before the program directory), the built-in folder the user's Music folder; a program
+// under %LOCALAPPDATA%\Programs\ or Program Files counts as installed.
 
 #include <string>
 #include <vector>
 
 namespace quaverly {
 
-// The folder of quaverly.ini, the scratch copy "tmp" and releases/: the program
+// The folder of quaverly.ini and the scratch copy "tmp" (and of releases/ before it
+// moved to StateDirectory()): the program
 // directory when it may be written (a portable copy), else $XDG_CONFIG_HOME/quaverly/
 // (~/.config/quaverly/ when unset), created on first write. Ends with a separator.
 std::string SettingsDirectory();
+
+// The folder of releases/: $XDG_STATE_HOME/quaverly/ (~/.local/state/quaverly/ when
+// unset), or the program directory for a portable copy. Ends with a separator.
+std::string StateDirectory();
 
 // The folders searched for "*.qvt", in this order: the program directory, then
 // $XDG_DATA_HOME/quaverly/templates/, then <install prefix>/share/quaverly/templates/.

@@ -1,6 +1,5 @@
 #include "core/ProfileFile.h"
 
-#include <cerrno>
 
 #include "platform/IoError.h"
 #include "core/ProfileFormat.h"
@@ -26,8 +25,6 @@ std::string lowered(std::string_view name) {
   return lower;
 }
 
-constexpr int kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-
 // Only the settings are ever written through a profile file, so the message says so.
 IoError writeFailure(const std::string& path, int code, const std::string& reason) {
   return IoError(code,
@@ -41,7 +38,8 @@ std::string contentsBeforeWrite(const std::string& path) {
   if (!file) {
     const uint32_t attributes = platform::GetFileAttributesA(path);
     if (attributes == platform::INVALID_FILE_ATTRIBUTES) return {};
-    throw writeFailure(path, EISDIR, IoError::fromErrno(EISDIR).what());
+    const IoError notAFile = IoError::ofKind(ErrorKind::notAFile);
+    throw writeFailure(path, notAFile.code(), notAFile.what());
   }
   return readAll(*file);
 }
@@ -110,7 +108,7 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
   // A line break would end the value's line: the rest would be read as a line of its
   // own, perhaps as another key.
   if (value.find_first_of("\r\n") != std::string::npos)
-    throw IoError(kInvalidParameter, "A setting cannot hold a line break");
+    throw IoError(kErrorInvalidParameter, "A setting cannot hold a line break");
   // A settings file kept elsewhere behind a link (as dotfile managers do) stays there.
   const std::string target = platform::LinkTarget(path_);
   const std::string contents = contentsBeforeWrite(target);

@@ -1,6 +1,5 @@
 #include "id3/MP3Info.h"
 
-#include <cerrno>
 
 #include "id3/Id3v1Block.h"
 #include "platform/File.h"
@@ -182,7 +181,7 @@ void TMP3Info::Save() {
   std::optional<platform::File> file = std::move(held_.file);
   held_.file.reset();
   if (file && !file->refresh()) file.reset();
-  if (file && !file->writable()) throw IoError::fromErrno(EACCES);
+  if (file && !file->writable()) throw IoError::ofKind(ErrorKind::accessDenied);
   if (!file) file = openForTag(filename_);
   if (!file) return fail(kNotValid);
 

@@ -37,9 +37,9 @@ enum class OpenMode {
   create,     // a new or emptied file, for writing
 };
 
-// An open file; every failure throws IoError with errno and its text. It is opened
-// without blocking, so a FIFO never holds the program up; a FIFO, a device or a socket
-// opened to be read or written in place is refused with IoError naming it.
+// An open file; every failure throws IoError with the system's code and its text. It is
+// opened without blocking, so a FIFO never holds the program up; a FIFO, a device or a
+// socket opened to be read or written in place is refused with IoError naming it.
 class File {
 public:
   File(const std::string& path, OpenMode mode);
@@ -94,7 +94,8 @@ public:
   // stays whole until the new one is: after a failure, a full disk or a crash, `path`
   // names the one or the other, never a cut file. The mode bits, the owner where it can
   // be kept, and the access and modification times of the old file are kept. Throws
-  // IoError; the temporary file is then removed. This file stays open on the old bytes.
+  // IoError; the temporary file is then removed. This file stays open on the old bytes
+  // (on Windows, which renames nothing over an open file, it is closed).
   void replaceAtomically(const std::string& path, int64_t keepFrom, int64_t keepTo,
                          std::string_view head, std::string_view tail = {}) const;
   // The same new file, written whole beside `path` but neither synced nor in place, so
@@ -107,12 +108,19 @@ private:
   friend class Replacement;
   friend void SyncTogether(const std::vector<File*>& files);
   File() = default;
-  // 0 on success, else the errno of the failure; the file is then not open.
+  // 0 on success, else the system's code for the failure; the file is then not open.
   int open(const std::string& nativePath, OpenMode mode);
 
+#ifdef _WIN32
+  // Windows renames nothing over an open file: putting a replacement in place closes
+  // the file it replaces first, which is then no longer open.
+  mutable void* handle_ = nullptr;  // a HANDLE; nullptr when closed
+  OpenMode openMode_ = OpenMode::read;
+#else
   int fd_ = -1;
+#endif
   int64_t size_ = 0;
-  uint32_t mode_ = 0;
+  uint32_t mode_ = 0;  // st_mode on POSIX, the file attributes on Windows
 };
 
 // The start of the name of every temporary file that the program makes in a folder.
@@ -139,14 +147,17 @@ private:
   File file_;
   std::string temporaryPath_, targetPath_;
   bool placed_ = false;
+#ifdef _WIN32
+  const File* replaced_ = nullptr;  // closed before the rename
+#endif
 };
 
 // Writes the data of every file in the list to the disk, all of them started before
 // the first is waited for, so that a group costs little more than one sync. Throws IoError.
 void SyncTogether(const std::vector<File*>& files);
 
-// Raises the process's soft limit of open files to its hard limit, once, and gives the
-// number of files the program may keep open for a run beside its other work.
+// Raises the process's soft limit of open files to its hard limit and gives the number
+// of files the program may keep open for a run beside its other work.
 size_t OpenFilesAvailable();
 
 // Puts a whole temporary file made by File::createBeside in place of `path` in one
@@ -172,7 +183,8 @@ std::string CanonicalPath(const std::string& path);
 // exists or not; `path` itself when it is no link. Throws IoError for a loop.
 std::string LinkTarget(const std::string& path);
 
-// The path as the POSIX side asks for it: every backslash made a slash.
+// The path as the system asks for it: on POSIX every backslash made a slash, on
+// Windows every slash a backslash.
 std::string NativePath(const std::string& path);
 
 // Reads a whole regular file, opened without blocking; false when it cannot be opened

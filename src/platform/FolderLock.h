@@ -1,6 +1,7 @@
 #pragma once
 // One run at a time over a folder, across windows and processes: a lock that the system
 // holds on an open lock file and lets go of when the holder ends, however it ends.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,8 @@ public:
   FolderLock(const FolderLock&) = delete;
 
 private:
-  explicit FolderLock(int handle) : handle_(handle) {}
-  int handle_ = -1;
+  explicit FolderLock(intptr_t handle) : handle_(handle) {}
+  intptr_t handle_ = -1;  // a descriptor on POSIX, a HANDLE on Windows
 };
 
 }  // namespace quaverly::platform

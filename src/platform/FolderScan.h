@@ -29,7 +29,7 @@ struct FolderEntry {
 
 // What one look at a file found.
 struct FileFacts {
-  int openError = 0;  // errno of the open, 0 when the file was opened
+  int openError = 0;  // the system's code for a failed open, 0 when the file was opened
   EntryKind kind = EntryKind::other;
   int64_t size = 0;
   bool writable = false;  // not read-only, and this user may write it
@@ -37,6 +37,9 @@ struct FileFacts {
   std::string head;       // its first bytes, as many as asked for and the file has
   FileIdentity identity;  // of the open file
   std::shared_ptr<File> file;  // the open file, when it was asked to be kept
+
+  // Empties the facts for the next file; the texts keep their room.
+  void clear();
 };
 
 // Reads up to `length` bytes of an open file at `position`; fewer at its end, 0 past it
@@ -54,7 +57,7 @@ public:
   FolderScan(const FolderScan&) = delete;
   FolderScan& operator=(const FolderScan&) = delete;
 
-  bool exists() const { return fd_ >= 0; }
+  bool exists() const;
   // Whether entries may be created, renamed and removed in it: the read-only rule of the
   // platform layer (the owner may not write), then what the system allows this user.
   bool writable() const;
@@ -83,7 +86,8 @@ public:
   // The identity of the entry `name` itself (a link is not followed); 0, or the errno.
   int identityOf(const std::string& name, FileIdentity& identity) const;
   // Opens the regular file `name` without following a link and without waiting; a
-  // link, a FIFO, a folder or a device is refused (ELOOP, EINVAL or EISDIR). 0, or the errno.
+  // link, a FIFO, a folder or a device is refused (ErrorKind::notAFile). 0, or the
+  // system's code.
   int open(const std::string& name, bool forWriting, std::optional<File>& file) const;
   // Renames `from` to `to` in this folder, never over an existing entry (EEXIST).
   // 0, or the errno.
@@ -92,7 +96,12 @@ public:
   FileIdentity identity() const;
 
 private:
+#ifdef _WIN32
+  std::string folder_;      // with a separator at its end
+  void* handle_ = nullptr;  // the folder, held open so that it stays where it is
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace quaverly::platform

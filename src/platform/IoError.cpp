@@ -1,11 +1,9 @@
 #include "platform/IoError.h"
 
-#include <cstring>
-
 namespace quaverly {
 
 IoError IoError::fromErrno(int code) {
-  return IoError(code, std::strerror(code));
+  return IoError(code, errorText(code));
 }
 
 }  // namespace quaverly

@@ -1,7 +1,43 @@
 #pragma once
-// The small stand-in for the Windows interfaces that the program uses. On Windows
-// these would call the real API; the POSIX side gives them the same meaning. Paths
+// The small part of the Windows interfaces that the program uses: src/platform/win32/
+// calls the real API, src/platform/posix/ gives these the same meaning on POSIX. Paths
 // are Windows-style text; the POSIX side accepts a backslash and a slash alike.
+
+#ifdef _WIN32
+// <windows.h> defines the constants below as macros; it comes first (and only once:
+// later includes of it, as from TagLib's headers, change nothing), and its macros of
+// those names are taken away, so that the names here are the ones that hold.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef INVALID_FILE_ATTRIBUTES
+#undef FILE_ATTRIBUTE_READONLY
+#undef FILE_ATTRIBUTE_HIDDEN
+#undef FILE_ATTRIBUTE_SYSTEM
+#undef FILE_ATTRIBUTE_DIRECTORY
+#undef FILE_ATTRIBUTE_ARCHIVE
+#undef SEM_FAILCRITICALERRORS
+#undef MB_OK
+#undef MB_OKCANCEL
+#undef MB_YESNOCANCEL
+#undef MB_ICONEXCLAMATION
+#undef IDCANCEL
+#undef MB_YESNO
+#undef MB_ICONSTOP
+#undef MB_ICONQUESTION
+#undef MB_ICONINFORMATION
+#undef IDOK
+#undef IDYES
+#undef IDNO
+#undef GetFileAttributes
+#undef CopyFile
+#undef MoveFile
+#undef MessageBox
+#endif
 
 #include <cstdint>
 #include <functional>
@@ -16,9 +52,10 @@ constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02,
                    FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr unsigned SEM_FAILCRITICALERRORS = 1;
 
-constexpr unsigned MB_OK = 0, MB_YESNO = 4, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+constexpr unsigned MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+                   MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
                    MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1, IDYES = 6, IDNO = 7;
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 
 uint32_t GetFileAttributesA(const std::string& path);
 unsigned SetErrorMode(unsigned mode);  // returns the previous mode

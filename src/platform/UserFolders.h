@@ -9,6 +9,11 @@ namespace quaverly::platform {
 // The value of an environment variable; "" when it is unset.
 std::string EnvironmentValue(const char* name);
 
+// The folders that Windows keeps for the user (its known folders); "" when the
+// system names none, and always on POSIX, where core/AppPaths follows the XDG rules.
+enum class UserFolder { music, roamingData, localData, profile };
+std::string KnownFolder(UserFolder which);
+
 // The user's home folder, without a trailing separator: $HOME, else the password
 // database's entry; "" when neither names one.
 std::string HomeFolder();

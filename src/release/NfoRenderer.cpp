@@ -24,7 +24,6 @@ namespace quaverly {
 
 namespace {
 
-constexpr int kHandleEof = 38;  // ERROR_HANDLE_EOF
 
 constexpr const char* kScratchName = "tmp";
 const std::string kFill = " ";
@@ -168,7 +167,7 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   bool markerFound = false;
   while (!markerFound && !text.atEnd()) markerFound = isTemplateMarker(text.readLine());
   if (!markerFound) {
-    throw IoError(kHandleEof, "No %NFOSTART% line in template " + project.templateName);
+    throw IoError(kErrorHandleEof, "No %NFOSTART% line in template " + project.templateName);
   }
 
   const NfoDetails& details = project.nfo;

@@ -1,7 +1,6 @@
 #include "release/ReleaseBuilder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +32,8 @@ namespace {
 
 constexpr uint8_t kOtherGenre = 12;  // what a new tag component starts with
 // The files of one group: their record entries are synced together, and so are the
-// copies among them, before any of them changes.
+// copies among them, before any of them changes. A group holds its files open, so it
+// stays well within the open files that platform::OpenFilesAvailable() holds back.
 constexpr size_t kGroupFiles = 256;
 constexpr size_t kGroupBytes = size_t{8} << 20;
 // A new ID3v2 tag longer than this is rendered again when it is written.
@@ -156,8 +156,8 @@ private:
     if (!opened) {
       std::optional<platform::File> again;
       if (const int failure = folder_.open(name, true, again)) {
-        if (failure == ENOENT || failure == ELOOP || failure == EINVAL || failure == EISDIR)
-          throwReplaced(name);
+        const ErrorKind kind = errorKind(failure);
+        if (kind == ErrorKind::notFound || kind == ErrorKind::notAFile) throwReplaced(name);
         throw IoError::fromErrno(failure);
       }
       opened = std::make_shared<platform::File>(std::move(*again));
@@ -169,7 +169,7 @@ private:
     if (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file)))
       throwReplaced(name);
     // The read-only rule holds at the moment of the write, as for any open.
-    if (!now.ownerMayWrite) throw IoError::fromErrno(EACCES);
+    if (!now.ownerMayWrite) throw IoError::ofKind(ErrorKind::accessDenied);
     links_ = now.links;
     return opened;
   }

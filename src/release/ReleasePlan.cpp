@@ -12,6 +12,7 @@
 #include "id3/Id3v1Block.h"
 #include "naming/FileNaming.h"
 #include "platform/File.h"
+#include "platform/FileNames.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
@@ -286,7 +287,7 @@ private:
     check(plan_.nfoName, "The NFO file", Kind::outputTaken);
     check(plan_.playlistName, "The playlist", Kind::outputTaken);
     check(plan_.sfvName, "The SFV file", Kind::sfvTaken);
-    if (!plan_.nfoName.empty() && plan_.nfoName == plan_.playlistName)
+    if (!plan_.nfoName.empty() && platform::SameFileName(plan_.nfoName, plan_.playlistName))
       release(Kind::outputTaken, true,
               "The NFO file and the playlist would both be " + plan_.nfoName + ".");
     const auto sameAsSfv = [this](const std::string& name, const char* what) {
@@ -301,9 +302,9 @@ private:
   void checkOutputAgainstTrack(const PlannedFile& file) {
     const auto check = [&](const std::string& output, const char* what, Kind kind) {
       if (output.empty()) return;
-      const char* which = output == file.oldName   ? "is"
-                          : output == file.newName ? "would become"
-                                                   : nullptr;
+      const char* which = platform::SameFileName(output, file.oldName)   ? "is"
+                          : platform::SameFileName(output, file.newName) ? "would become"
+                                                                         : nullptr;
       if (!which) return;
       finding(file.row, kind, true,
               std::string(what) + " " + output + " would be written over the track that " + which +
@@ -385,7 +386,7 @@ private:
       const platform::FileFacts& facts = facts_;
       if (facts.openError != 0 && facts.kind != EntryKind::link) {
         finding(r, Kind::notWritable, true,
-                file.oldName + " cannot be opened: " + std::strerror(facts.openError) +
+                file.oldName + " cannot be opened: " + errorText(facts.openError) +
                     "; check its permissions or turn off Write ID3 tags.");
         return false;
       }
@@ -424,7 +425,7 @@ private:
         identity = facts_.identity;
       } else if (const int failure = scan_.identityOf(file.oldName, identity)) {
         finding(r, Kind::oldNameMissing, false,
-                file.oldName + " cannot be looked at: " + std::strerror(failure) +
+                file.oldName + " cannot be looked at: " + errorText(failure) +
                     "; it is left as it is.");
         return false;
       }
@@ -472,10 +473,11 @@ private:
     file.hardLinked = identity.links > 1;
   }
 
-  // Names are compared byte for byte, as the rename on Linux sees them ("A.mp3" and
-  // "a.mp3" are two names there; NTFS would refuse one beside the other, so a Windows
-  // build has to fold ASCII case here). A new name that a file of the run holds now is
-  // free once that file has its own new name: the run's order sees to it.
+  // Names compare as the file system compares them: byte for byte on Linux ("A.mp3" and
+  // "a.mp3" are two names there), without regard to case on Windows, where a new name
+  // that differs from the old one only in case is the file's own name. A new name that a
+  // file of the run holds now is free once that file has its own new name: the run's
+  // order sees to it.
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
     if (refusal.empty() && file.newName != file.oldName) {
@@ -654,7 +656,8 @@ private:
     int claim;    // 0: no row
     bool listed;  // the listing found an entry of this name
   };
-  std::unordered_map<std::string_view, Slot> names_;  // keys point into listing_ and files
+  // Keys point into listing_ and files, and compare as the file system compares names.
+  std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   bool readAudio_;

@@ -1,7 +1,6 @@
 #include "release/ReleaseRecord.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +33,6 @@ namespace {
 
 using State = FoundFile::State;
 
-constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 constexpr size_t kLinesListed = 10;
 constexpr const char* kCycleNamePrefix = ".quaverly-cycle-";
 
@@ -392,8 +390,10 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     }
     if (now.state == State::unknown) {
       // Changed by someone else: after the run when the run provably got to the file,
-      // else perhaps before it, when the change is none of the run's.
-      if (now.announced || loaded.finished || now.name != file.oldName)
+      // else perhaps before it, when the change is none of the run's. A damaged record
+      // proves neither, so the file is named.
+      if (now.announced || loaded.finished || now.name != file.oldName ||
+          !loaded.decoded.damage.empty())
         problems.push_back(nameInMessage(file, now) +
                            ": its tags were changed since the release; it is kept.");
       continue;
@@ -493,7 +493,8 @@ void undoRelease(ReleaseProject& project) {
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   const LoadedRecord loaded = loadRecord(project);
   if (!loaded.exists)
-    throw IoError(kFileNotFound, "There is no release to undo in " + project.sourceFolder);
+    throw IoError(errorCode(ErrorKind::notFound),
+                  "There is no release to undo in " + project.sourceFolder);
   if (!loaded.problem.empty())
     throw IoError(kErrorInvalidData, damagedMessage(loaded) + " Nothing was undone");
   if (MessageBoxA("Undo the last release in " + project.sourceFolder + "?", "Undo Last Release",

@@ -7,14 +7,13 @@
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
 #include "platform/File.h"
+#include "platform/IoError.h"
 #include "core/Utf8Text.h"
 
 namespace quaverly {
 
 namespace {
 
-constexpr int kInvalidName = 123;  // ERROR_INVALID_NAME
-constexpr int kInvalidData = 13;   // ERROR_INVALID_DATA
 constexpr const char* kSection = "config";
 
 }  // namespace
@@ -66,7 +65,7 @@ std::string templateSettingsFault(const TemplateSettings& settings, const std::s
                      name.find_first_of("\\/:") == std::string::npos &&
                      !holdsControlCharacter(name);
   if (!plain) {
-    code = kInvalidName;
+    code = kErrorInvalidName;
     return "Invalid NFO file name in template: " + withControlsShown(name);
   }
   struct Width {
@@ -82,7 +81,7 @@ std::string templateSettingsFault(const TemplateSettings& settings, const std::s
                           {"ENCODER", settings.encoder},    {"TRACKS", settings.tracks}};
   for (const Width& width : widths) {
     if (width.value <= kWidestValue) continue;
-    code = kInvalidData;
+    code = kErrorInvalidData;
     return "The template " + templateName + " asks for a width of " + std::to_string(width.value) +
            " for " + width.key + "; at most " + std::to_string(kWidestValue) + " is allowed";
   }

@@ -9,12 +9,12 @@ namespace quaverly {
 // anywhere else is an ordinary character, and a Ctrl-Z ends the text.
 class TemplateText {
 public:
-  // Reads the whole file once. Throws IoError (a missing template: ENOENT).
+  // Reads the whole file once. Throws IoError (a missing template: ErrorKind::notFound).
   explicit TemplateText(const std::string& path);
   // The text of a template file's bytes, as readFile gives them.
   static TemplateText fromBytes(std::string bytes);
   // A template file's bytes, whole: the settings reader reads on past a Ctrl-Z, so the
-  // cut is left to the text. Throws IoError (a missing template: ENOENT).
+  // cut is left to the text. Throws IoError (a missing template: ErrorKind::notFound).
   static std::string readFile(const std::string& path);
 
   bool atEnd() const { return position_ >= text_.size(); }

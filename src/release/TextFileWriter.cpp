@@ -1,6 +1,5 @@
 #include "release/TextFileWriter.h"
 
-#include <cerrno>
 
 #include "platform/IoError.h"
 #include "platform/Platform.h"
@@ -48,7 +47,7 @@ void TextFileWriter::close() {
     if (replaces_)
       platform::PutInPlace(temporaryPath_, path_);
     else if (!platform::MoveFileA(temporaryPath_, path_))
-      throw IoError::fromErrno(errno);
+      throw IoError::lastError();
   } catch (...) {
     platform::RemoveFileQuietly(temporaryPath_);
     throw;

@@ -14,7 +14,7 @@ inline constexpr std::string_view kTextLineEnd = "\r\n";
 class TextFileWriter {
 public:
   // Creates the temporary file. Throws IoError (a read-only file of that name or a
-  // folder that may not be written: EACCES).
+  // folder that may not be written: ErrorKind::accessDenied).
   explicit TextFileWriter(const std::string& path);
   // Without close() the temporary file is removed and nothing else is changed.
   ~TextFileWriter();
@@ -26,7 +26,7 @@ public:
   void writeText(std::string_view text);  // throws IoError
   // Writes the rest, syncs and renames the file into place; a link, folder or other
   // non-file of that name is not replaced, nor a file that appeared under the name
-  // after the writer was made (EEXIST). Throws IoError.
+  // after the writer was made (ErrorKind::exists). Throws IoError.
   void close();
 
 private:

@@ -10,16 +10,13 @@ namespace quaverly {
 
 namespace {
 
-// Win32 values that only this translation needs.
-constexpr unsigned MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned buttonMask = 0x0F, iconMask = 0xF0;
-constexpr int IDCANCEL = 2;
 
 QMessageBox::Icon iconFor(unsigned flags) {
   switch (flags & iconMask) {
     case platform::MB_ICONSTOP: return QMessageBox::Critical;
     case platform::MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case platform::MB_ICONEXCLAMATION: return QMessageBox::Warning;
     case platform::MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
   }
@@ -27,8 +24,8 @@ QMessageBox::Icon iconFor(unsigned flags) {
 
 QMessageBox::StandardButtons buttonsFor(unsigned flags) {
   switch (flags & buttonMask) {
-    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case platform::MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case platform::MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
     default: return QMessageBox::Ok;
   }
@@ -38,7 +35,7 @@ int answerFor(int button) {
   switch (button) {
     case QMessageBox::Yes: return platform::IDYES;
     case QMessageBox::No: return platform::IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Cancel: return platform::IDCANCEL;
     default: return platform::IDOK;
   }
 }

@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -99,7 +98,7 @@ NfoScreen failedScreen(const ReleaseProject& inputs, const std::string& message,
   screen.failed = true;
   screen.text = "The NFO cannot be made from the template " + toQt(inputs.templateName) + ":\n" +
                 toQt(message) + ".";
-  if (code == ENOENT)
+  if (errorKind(code) == ErrorKind::notFound)
     screen.text += "\n\nPick another template on page 1, or put the file back where it was.";
   screen.status = "No NFO to show.";
   return screen;

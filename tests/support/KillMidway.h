@@ -2,10 +2,8 @@
 // Kills work in the middle, as a crash or a kill -9 would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
-#include <csignal>
 #include <functional>
 
 namespace quaverly::test {

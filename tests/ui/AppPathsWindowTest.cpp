@@ -1,7 +1,7 @@
 // The wizard of an installed program: a program folder the user may not write, the
 // user's own folders for settings and templates, the folder from the command line.
 
-#include <sys/stat.h>
+#include "support/Portable.h"
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -41,6 +41,7 @@ protected:
 };
 
 TEST_F(AppPathsWindowTest, AReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
   program.write("quaverly.ini", "[options]\r\nedit2=From the old place\r\n");
   makeProgramReadOnly();
   start();
@@ -61,6 +62,7 @@ TEST_F(AppPathsWindowTest, AReadOnlyProgramFolderKeepsTheSettingsInTheConfigFold
 }
 
 TEST_F(AppPathsWindowTest, AFileInTheWayOfTheSettingsFolderGivesOneClearMessage) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   makeProgramReadOnly();
   user.makeFolder("config");
   user.write("config/quaverly", "a file, not a folder");
@@ -77,6 +79,7 @@ TEST_F(AppPathsWindowTest, AFileInTheWayOfTheSettingsFolderGivesOneClearMessage)
 }
 
 TEST_F(AppPathsWindowTest, TheTemplateListJoinsEveryTemplateFolderAndTheRunReadsTheOneShown) {
+  QUAVERLY_POSIX_ONLY("the XDG folders");
   program.write("portable.qvt", templateSaying("beside the program"));
   program.write("shared.qvt", templateSaying("beside the program wins"));
   user.write("data/quaverly/templates/shared.qvt", templateSaying("the user's, hidden"));
@@ -97,6 +100,7 @@ TEST_F(AppPathsWindowTest, TheTemplateListJoinsEveryTemplateFolderAndTheRunReads
 }
 
 TEST_F(AppPathsWindowTest, TheFolderFromTheCommandLineIsTakenAsTyped) {
+  QUAVERLY_POSIX_ONLY("a command line that is not UTF-8");
   start();
   struct Case {
     std::string folder;

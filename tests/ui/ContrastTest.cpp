@@ -252,6 +252,9 @@ protected:
 };
 
 TEST_P(StyleTest, EveryPageAndTheDialogAreReadableAndShowTheirTextsWhole) {
+  QUAVERLY_POSIX_ONLY(
+      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
+      "elide)");
   QStyle* style = QStyleFactory::create(GetParam());
   if (!style) GTEST_SKIP() << GetParam() << " is not installed (Debian: adwaita-qt6)";
   QApplication::setStyle(style);

@@ -3,10 +3,6 @@
 // Finish and Undo bring the folder to the bytes of a clean run or back to the old ones,
 // with the table listed again from the folder each time.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -49,6 +45,7 @@ class InterruptedRunTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
+    QUAVERLY_POSIX_ONLY("fork and SIGKILL");
     writeMp3s(kOldNames);
     music.write("f.mp3", mp3Bytes(300));  // no tag: renamed only
     before = contents(music);

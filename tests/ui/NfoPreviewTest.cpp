@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "WizardFixture.h"
+#include "platform/IoError.h"
 #include "ui/NfoPreviewWindow.h"
 
 namespace quaverly {
@@ -106,7 +107,7 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
     QString shown;
   };
   const Case cases[] = {
-      {"missing", "", "No such file or directory"},
+      {"missing", "", QString::fromStdString(errorText(errorCode(ErrorKind::notFound)))},
       {"no marker", "[config]\r\nno marker\r\n", "No %NFOSTART% line in template bad.qvt"},
       {"output name leaves the folder", "[config]\r\noutput=../x.nfo\r\n%NFOSTART%\r\n",
        "Invalid NFO file name in template: ../x.nfo"},
@@ -119,7 +120,8 @@ TEST_F(NfoPreviewTest, ATemplateThatCannotBeUsedIsExplainedInTheWindow) {
     std::filesystem::remove(program.native("bad.qvt"));
     if (!c.templateBytes.empty()) program.write("bad.qvt", c.templateBytes);
     type("eNfo", "bad.qvt");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(c.shown); }, secondMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(c.shown); }, secondMs))
+        << error().toStdString();
     EXPECT_TRUE(error().contains("bad.qvt")) << error().toStdString();
     EXPECT_FALSE(find<QPlainTextEdit>("mNfoPreview")->isVisible());
     type("eNfo", "box.qvt");
@@ -172,7 +174,8 @@ TEST_F(NfoPreviewTest, ATemplateChangedOrRemovedOnDiskShowsAsItIsNow) {
       2 * secondMs))
       << shownText().toStdString();
   std::filesystem::remove(program.native("box.qvt"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains("No such file"); }, 2 * secondMs));
+  const QString missing = QString::fromStdString(errorText(errorCode(ErrorKind::notFound)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return error().contains(missing); }, 2 * secondMs));
   expectNothingWritten();
 }
 

@@ -69,9 +69,9 @@ TEST_F(ReleaseRulesTest, TheAudioOfEachRowAndTheReleaseSummaryAndTheSfvOfTheRun)
   click("btnMakeRelease");
   ASSERT_EQ(boxes.size(), 1u);  // the question alone
   EXPECT_EQ(project.statusText, "All Done.");
-  // The fresh preview of the folder and the check of its SFV file come in either order.
-  const QString summary = "2 tracks, 0:02, 38 KB, 128 kbps CBR; SFV: 2 of 2 files match";
-  EXPECT_EQ(awaitText("lReleaseSummary", summary), summary);
+  // The fresh preview of the folder after the run sums it again beside the check.
+  const QString afterRun = "2 tracks, 0:02, 38 KB, 128 kbps CBR; SFV: 2 of 2 files match";
+  EXPECT_EQ(awaitText("lReleaseSummary", afterRun), afterRun);
   EXPECT_TRUE(music.exists("!.sfv"));
 }
 

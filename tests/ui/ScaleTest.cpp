@@ -2,8 +2,7 @@
 // preview list and the make-release run must hold every file, and the status line must
 // keep up without being painted once per file.
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "support/Portable.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -37,13 +36,23 @@ std::string oldName(int i) {
   return name;
 }
 
+#ifdef O_CLOEXEC
+constexpr int kCloseOnExec = O_CLOEXEC;
+#else
+constexpr int kCloseOnExec = 0;
+#endif
+
 // Plain POSIX writes: TempDir::write per file would make the set-up the slowest part
 // of the test under the sanitizers.
 void fillFolder(const TempDir& folder) {
   const std::string bytes = mp3Bytes(256, id3Block("Old", "Old", "", "1990", "", 7));
   for (int i = 1; i <= kFiles; ++i) {
+    if (QUAVERLY_ON_WINDOWS) {  // no sanitizers there, and open() would write text
+      folder.write(oldName(i), bytes);
+      continue;
+    }
     const std::string path = folder.native(oldName(i));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kCloseOnExec, 0644);
     const bool ok =
         fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     if (fd >= 0) ::close(fd);
@@ -81,6 +90,9 @@ protected:
 };
 
 TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSparingly) {
+  QUAVERLY_POSIX_ONLY(
+      "the speed of Linux file calls (10,000 files take minutes under wine, which changes "
+      "how often the status line is painted)");
   start();
   type("Edit1", QString::fromStdString(music.path()));
   type("Edit4", "kv98");

@@ -102,6 +102,9 @@ TEST_F(TextEntryTest, GridCellsKeepTheFirstLine) {
 
 // The preview says where the ID3v1 tag cannot hold a letter, before anything is written.
 TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
+  QUAVERLY_POSIX_ONLY(
+      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
+      "elide)");
   writeMp3s({"a.mp3", "b.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));
@@ -124,6 +127,7 @@ TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
 // A name that is not valid UTF-8 shows with a stand-in character, but its bytes go
 // through the grid to the rename unchanged, also when its row is edited and painted.
 TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
+  QUAVERLY_POSIX_ONLY("file names that are not UTF-8");
   const std::string latin1Name = "caf\xE9 \xFF.mp3";
   writeMp3s({latin1Name, "b.mp3"});
   const std::string before = music.read(latin1Name);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Portable.h"
 #include "core/ProfileFile.h"
 #include "project/ReleaseProject.h"
 #include "platform/Platform.h"

@@ -284,6 +284,7 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
 }
 
 TEST_F(WizardWindowTest, ASettingsWriteThatFailsShowsOneErrorBoxAndTheWindowGoesOn) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   start();
   std::filesystem::permissions(program.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
@@ -351,6 +352,9 @@ TEST_F(WizardWindowTest, PreviewMarksOnlyCutsOfATagTheRunWritesAndNamesTheId3v2F
 }
 
 TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
+  QUAVERLY_POSIX_ONLY(
+      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
+      "elide)");
   writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));

@@ -17,8 +17,6 @@ namespace quaverly::platform {
 
 namespace {
 
-// Windows' ERROR_HANDLE_EOF: a read that found fewer bytes than it asked for.
-constexpr int kEndOfFile = 38;
 // The failure of an open that found a FIFO, a device or a socket; never an errno.
 constexpr int kNotRegular = -1;
 
@@ -98,18 +96,16 @@ void File::setModified(int64_t nanoseconds) {
 }
 
 size_t OpenFilesAvailable() {
-  // Descriptors kept for the window, the record and the copies of one group.
-  constexpr rlim_t kHeldBack = 256;
-  static const rlim_t limit = [] {
-    struct rlimit limits {};
-    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{0};
-    if (limits.rlim_cur < limits.rlim_max) {
-      limits.rlim_cur = limits.rlim_max;
-      if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
-    }
-    return limits.rlim_cur;
-  }();
-  return limit > kHeldBack ? static_cast<size_t>(limit - kHeldBack) : 0;
+  // Descriptors kept for the window, the record, and the files and copies of one
+  // group of a run (which opens again what the plan could not keep open).
+  constexpr rlim_t kHeldBack = 1024;
+  struct rlimit limits {};
+  if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return 0;
+  if (limits.rlim_cur < limits.rlim_max) {
+    limits.rlim_cur = limits.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
+  }
+  return limits.rlim_cur > kHeldBack ? static_cast<size_t>(limits.rlim_cur - kHeldBack) : 0;
 }
 
 File::File(const std::string& path, OpenMode mode) {
@@ -160,23 +156,13 @@ size_t File::readSome(void* buffer, size_t length) {
   }
 }
 
-void File::readExact(void* buffer, size_t length) {
-  auto* bytes = static_cast<char*>(buffer);
-  while (length > 0) {
-    const size_t got = readSome(bytes, length);
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
-    bytes += got;
-    length -= got;
-  }
-}
-
 void File::readExactAt(int64_t position, void* buffer, size_t length) {
   auto* bytes = static_cast<char*>(buffer);
   while (length > 0) {
     const ssize_t got = ::pread(fd_, bytes, length, position);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throwErrno();
-    if (got == 0) throw IoError(kEndOfFile, "Reached the end of the file");
+    if (got == 0) throw IoError(kErrorHandleEof, "Reached the end of the file");
     bytes += got;
     length -= static_cast<size_t>(got);
     position += got;

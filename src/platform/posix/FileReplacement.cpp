@@ -67,11 +67,6 @@ void File::truncate(int64_t length) {
   size_ = length;
 }
 
-Replacement::Replacement(File file, std::string temporaryPath, std::string targetPath)
-    : file_(std::move(file)),
-      temporaryPath_(std::move(temporaryPath)),
-      targetPath_(std::move(targetPath)) {}
-
 Replacement::Replacement(Replacement&& other) noexcept
     : file_(std::move(other.file_)),
       temporaryPath_(std::move(other.temporaryPath_)),

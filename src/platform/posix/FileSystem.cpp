@@ -12,6 +12,7 @@
 #include "platform/File.h"
 #include "platform/FolderNames.h"
 #include "platform/IoError.h"
+#include "platform/ListingOrder.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
 
@@ -28,41 +29,6 @@ uint32_t attributesOf(const std::string& name, const struct stat& info) {
   if (!name.empty() && name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
   if (!S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_ARCHIVE;
   return attributes;
-}
-
-char upperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-// Windows wildcard match against the long name: '*' any run, '?' one character,
-// letters without regard to ASCII case; "*.*" matches every name.
-bool matchesWildcard(const char* pattern, const char* name) {
-  const char* starPattern = nullptr;
-  const char* starName = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      starPattern = ++pattern;
-      starName = name;
-    } else if (*pattern == '?' || (*pattern && upperAscii(*pattern) == upperAscii(*name))) {
-      ++pattern;
-      ++name;
-    } else if (starPattern) {
-      pattern = starPattern;
-      name = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0' || std::string_view(pattern) == ".*";
-}
-
-// NTFS lists a folder by name with the letters a to z made capitals, byte by byte;
-// names equal that way keep the order of their bytes.
-std::string ntfsKey(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) c = upperAscii(c);
-  return key;
 }
 
 std::string filePart(const std::string& native) {
@@ -139,31 +105,17 @@ std::vector<Entry> listMatching(const std::string& folderAndWildcard, Make make)
   const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
   const std::string wildcard = slash == std::string::npos ? native : native.substr(slash + 1);
 
-  struct Listed {
-    std::string key;
-    Entry entry;
-  };
-  std::vector<Listed> listed;
+  listing::NtfsOrder<Entry> order;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return {};
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (!matchesWildcard(wildcard.c_str(), name)) continue;
-    if (std::optional<Entry> made = make(dirFd, *entry))
-      listed.push_back({ntfsKey(name), std::move(*made)});
+    if (listing::isDotOrDotDot(name) || !listing::matchesWildcard(wildcard.c_str(), name)) continue;
+    if (std::optional<Entry> made = make(dirFd, *entry)) order.add(std::move(*made));
   }
   ::closedir(dir);
-  // The keys are made once per entry, not once per comparison.
-  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-    if (const int order = a.key.compare(b.key)) return order < 0;
-    return a.entry.name < b.entry.name;
-  });
-  std::vector<Entry> found;
-  found.reserve(listed.size());
-  for (Listed& item : listed) found.push_back(std::move(item.entry));
-  return found;
+  return std::move(order).sorted();
 }
 
 EntryKind kindOfMode(mode_t mode) {

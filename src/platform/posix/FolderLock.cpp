@@ -26,7 +26,7 @@ std::optional<FolderLock> FolderLock::take(const std::string& path) {
 }
 
 FolderLock::~FolderLock() {
-  if (handle_ >= 0) ::close(handle_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) {

@@ -55,6 +55,10 @@ FolderScan::FolderScan(const std::string& folder) {
   fd_ = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool FolderScan::exists() const {
+  return fd_ >= 0;
+}
+
 FolderScan::~FolderScan() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -99,22 +103,10 @@ std::vector<FolderEntry> FolderScan::entries() const {
   return found;
 }
 
-FileFacts FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes) const {
-  FileFacts facts;
-  inspect(name, tailBytes, headBytes, facts);
-  return facts;
-}
-
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
                          FileFacts& facts, HeadLength headLength, bool forWriting,
                          bool keep, const WhileOpen& whileOpen) const {
-  facts.openError = 0;
-  facts.kind = EntryKind::other;
-  facts.size = 0;
-  facts.writable = false;
-  facts.tail.clear();
-  facts.head.clear();
-  facts.file.reset();
+  facts.clear();
   if (fd_ < 0 || name.empty() ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
     facts.openError = ENOENT;
@@ -202,7 +194,7 @@ int FolderScan::open(const std::string& name, bool forWriting, std::optional<Fil
   if (fd < 0) return errno;
   struct stat info {};
   int failure = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (!failure && !S_ISREG(info.st_mode)) failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (!failure && !S_ISREG(info.st_mode)) failure = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
   if (!failure && forWriting && !(info.st_mode & S_IWUSR)) failure = EACCES;
   if (failure) {
     ::close(fd);

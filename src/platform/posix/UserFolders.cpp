@@ -17,6 +17,10 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
+std::string KnownFolder(UserFolder) {
+  return {};
+}
+
 std::string HomeFolder() {
   std::string home = EnvironmentValue("HOME");
   if (home.empty()) {

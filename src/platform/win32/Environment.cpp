@@ -1,0 +1,51 @@
+#include <cstdio>
+#include <mutex>
+
+#include "platform/Platform.h"
+#include "platform/win32/Wide.h"
+
+namespace quaverly::platform {
+
+namespace {
+
+std::mutex programPathMutex;
+std::string programPathOverride;
+
+}  // namespace
+
+std::string ProgramPath() {
+  {
+    std::lock_guard lock(programPathMutex);
+    if (!programPathOverride.empty()) return programPathOverride;
+  }
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
+  return win32::toUtf8(path);
+}
+
+void SetProgramPathForTesting(const std::string& path) {
+  std::lock_guard lock(programPathMutex);
+  programPathOverride = path;
+}
+
+// Built from the clock, day first, as on every platform: the release-date stamp reads
+// the day, the month and the year at fixed positions, which the locale's short-date
+// form does not keep (en-US writes the month first).
+std::string TodayShortDate() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "%02u.%02u.%02u", local.wDay, local.wMonth, local.wYear % 100u);
+  return text;
+}
+
+}  // namespace quaverly::platform
