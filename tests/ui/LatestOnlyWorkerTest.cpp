@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,10 @@ namespace {
 
 class LatestOnlyWorkerTest : public ::testing::Test, protected FakeDesktop {
 protected:
-  // Job `n` notes that it ran and gives n; job 1 waits for `release` first, so that the
+  // A test that fails before it opens the gate leaves no job waiting for it.
+  void TearDown() override { openGate(); }
+
+  // Job `n` notes that it ran and gives n; job 1 waits for the gate first, so that the
   // others are given while it runs.
   void give(int n) {
     worker.run(
@@ -36,13 +40,17 @@ protected:
           delivered.push_back(result);
         });
   }
+  void openGate() {
+    if (!gateOpen.exchange(true)) release.set_value();
+  }
   void waitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, 5000)); }
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  LatestOnlyWorker worker;
+  std::atomic<bool> gateOpen = false;
   std::mutex ranMutex;
   std::vector<int> ran, delivered;
+  LatestOnlyWorker worker;  // goes first, once its job is done
 };
 
 TEST_F(LatestOnlyWorkerTest, JobsGivenWhileOneRunsLeaveOnlyTheNewestToRunAfterItAndBeDelivered) {
@@ -50,7 +58,7 @@ TEST_F(LatestOnlyWorkerTest, JobsGivenWhileOneRunsLeaveOnlyTheNewestToRunAfterIt
   give(2);
   give(3);
   EXPECT_TRUE(worker.busy());
-  release.set_value();
+  openGate();
   waitIdle();
   EXPECT_EQ(ran, (std::vector<int>{1, 3}));
   EXPECT_EQ(delivered, std::vector<int>{3});
@@ -64,7 +72,7 @@ TEST_F(LatestOnlyWorkerTest, DiscardDeliversNeitherTheRunningNorTheWaitingJobBut
   give(1);
   give(2);
   worker.discard();
-  release.set_value();
+  openGate();
   waitIdle();
   EXPECT_EQ(ran, std::vector<int>{1});
   EXPECT_TRUE(delivered.empty());
@@ -95,7 +103,7 @@ TEST_F(LatestOnlyWorkerTest, AWorkerThatGoesWaitsForItsJobAndDeliversNothing) {
       },
       [&](int) { deliveredAfter = true; });
   started.get_future().wait();
-  std::thread opener([this] { release.set_value(); });
+  std::thread opener([this] { openGate(); });
   gone.reset();  // returns once the job is done
   opener.join();
   QCoreApplication::processEvents();
