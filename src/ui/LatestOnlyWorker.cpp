@@ -1,6 +1,7 @@
 #include "ui/LatestOnlyWorker.h"
 
 #include <exception>
+#include <utility>
 
 #include "ui/EventGuard.h"
 
