@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -246,6 +243,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
 // Beyond the open files the system allows, the plan keeps what it may open and the run
 // opens the rest again, each checked to be the file the plan looked at.
 TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  QUAVERLY_POSIX_ONLY("fork and setrlimit");
   addSongs(1500);
   project.writeId3 = true;
   prepare(project);
@@ -308,6 +306,9 @@ protected:
     original.clear();
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
+    if (!secondName.empty()) {
+      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+    }
     original = snapshot();
     originalTimes = times();
 
@@ -359,12 +360,17 @@ protected:
     return clean;
   }
 
-  // Runs `work` in a child that is killed `afterBytes` status bytes into it, or after
-  // `afterMicroseconds` when that is set.
+  // Runs `work` in a child that is killed `afterBytes` status bytes into it (held there,
+  // so that the kill comes at that status and no later; a work with fewer ends whole),
+  // or after `afterMicroseconds` when that is set.
   void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
     test::killMidway(
         [&](int notify) {
-          project.onStatusChanged = [&] { (void)!::write(notify, "x", 1); };
+          int shown = 0;
+          project.onStatusChanged = [&] {
+            (void)!::write(notify, "x", 1);
+            if (afterMicroseconds == 0 && ++shown == afterBytes) ::pause();
+          };
           if (afterMicroseconds > 0) {
             const pid_t self = ::getpid();
             if (::fork() == 0) {
@@ -374,7 +380,7 @@ protected:
             }
           }
           work();
-          ::pause();
+          if (afterMicroseconds > 0) ::pause();
         },
         afterMicroseconds > 0 ? 1 << 30 : afterBytes);
     project.onStatusChanged = nullptr;
@@ -437,6 +443,7 @@ protected:
   ReleaseProject project;
   Folder original;
   Times originalTimes;
+  std::string secondName;  // another name in the folder for the second file of a case
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
@@ -478,6 +485,34 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
       EXPECT_EQ(times(), originalTimes);
     }
+  }
+}
+
+// The long chain with a second name in the folder for one of its files, so that the
+// copy that takes that file's place leaves its old inode behind under the other name (as
+// an inode freed by a copy may come back as another file's). Killed after the same file
+// in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
+// the clean run's folder and a second Undo the old names, bytes and times.
+TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  const Case c = cases()[3];
+  secondName = "f001 kept.bin";
+  const Folder clean = cleanRun(c);
+  const int count = static_cast<int>(c.renames.size());
+  for (int after = 1; after <= count; after += 9) {
+    // Finish is killed half way through what is left.
+    const int finishAfter = 1 + (count - after) / 2;
+    SCOPED_TRACE("killed after status " + std::to_string(after) + " of Make Release and Undo, " +
+                 std::to_string(finishAfter) + " of Finish");
+    setUpCase(c);
+    killDuring([&] { makeRelease(project); }, after);
+    if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, finishAfter);
+    finishLeftRun();
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
+    killDuring([&] { undoRelease(project); }, after);
+    boxes.clear();
+    if (canUndoRelease(project)) undoRelease(project);
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
+    EXPECT_EQ(times(), originalTimes);
   }
 }
 

@@ -309,6 +309,12 @@ std::optional<RunOnRecord> PageThree::readRecord() {
 
 void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
   undo_->setEnabled(run.has_value());
+  // Which run a press undoes: the newest on record.
+  undo_->setToolTip(run ? QString("Undoes the release of %1 (%2 files)%3")
+                              .arg(QString::fromStdString(run->when))
+                              .arg(run->files)
+                              .arg(run->interrupted ? QString(", which was interrupted") : QString())
+                        : QString());
   if (!bar_) return;
   const std::string& folder = project_.sourceFolder;
   const std::optional<RunOnRecord> interrupted =
