@@ -24,6 +24,7 @@
 #include "release/SfvFile.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

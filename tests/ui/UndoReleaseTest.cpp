@@ -16,6 +16,7 @@
 #include "release/ReleaseRecord.h"
 
 #include "WizardFixture.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {
