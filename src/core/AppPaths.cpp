@@ -144,6 +144,14 @@ std::string SettingsDirectory() {
   return roaming.empty() ? program : roaming;
 }
 
+// Records are state of this machine: %LOCALAPPDATA%\Quaverly\ unless portable.
+std::string StateDirectory() {
+  const std::string settings = SettingsDirectory();
+  if (settings == ProgramDirectory()) return settings;
+  const std::string local = platform::KnownFolder(platform::UserFolder::localData);
+  return local.empty() ? settings : withBackslash(local) + "Quaverly\\";
+}
+
 std::vector<std::string> TemplateDirectories() {
   std::vector<std::string> folders;
   if (const std::string roaming = roamingFolder(); !roaming.empty())

@@ -65,11 +65,6 @@ public:
     at_ += length;
     return value;
   }
-  void skipText() {
-    const uint32_t length = u32();
-    if (failed_ || length > bytes_.size() - at_) return fail();
-    at_ += length;
-  }
 
 private:
   void fail() {
@@ -149,16 +144,6 @@ PlannedFile readFile(Reader& in) {
   return file;
 }
 
-// Reads past what writeFile wrote, keeping nothing.
-void skipFile(Reader& in) {
-  (void)in.u32();
-  (void)in.u8();
-  (void)in.u8();
-  for (int number = 0; number < 5; ++number) (void)in.u64();
-  static const PlannedFile layout;
-  forEachText(layout, [&in](const std::string&) { in.skipText(); });
-}
-
 }  // namespace
 
 uint64_t checksum(std::string_view bytes) {
@@ -183,7 +168,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
   const auto replacedLength = [&textLength](const ReplacedFile& file) {
     return textLength(file.name) + 1 + textLength(file.oldBytes);
   };
-  uint64_t length = textLength(head.folder) + 8 + replacedLength(head.nfo) +
+  uint64_t length = textLength(head.folder) + 8 + 8 + replacedLength(head.nfo) +
                     replacedLength(head.playlist) + textLength(nfoText) + 4 +
                     replacedLength(head.sfv);
   for (const PlannedFile& file : files) {
@@ -220,6 +205,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
   };
   part.text(head.folder);
   part.u64(head.folderDevice);
+  part.u64(static_cast<uint64_t>(head.started));
   replaced(head.nfo);
   replaced(head.playlist);
   text(nfoText);
@@ -262,7 +248,7 @@ std::string encodeEntry(const Entry& entry) {
 }
 
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
-                              const std::function<void()>& nowAndThen, HeadFiles files) {
+                              const std::function<void()>& nowAndThen) {
   if (bytes.size() < kFileStart || bytes.substr(0, kMagic.size()) != kMagic) {
     problem = "it is not a release record";
     return std::nullopt;
@@ -289,20 +275,19 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   Head& head = decoded.head;
   head.folder = in.text();
   head.folderDevice = in.u64();
+  head.started = static_cast<int64_t>(in.u64());
   head.nfo = readReplaced(in);
   head.playlist = readReplaced(in);
   head.nfoText = in.text();
   const uint32_t count = in.u32();
   constexpr uint32_t kFilesBetweenCalls = 4096;
-  if (files == HeadFiles::read) head.files.reserve(std::min<size_t>(count, headLength / kFileMin));
+  // Room for every file at once (a long record would otherwise hold the files twice
+  // while they are moved to more room), but no more than the head's bytes can hold.
+  head.files.reserve(std::min<size_t>(count, headLength / kFileMin));
   for (uint32_t i = 0; i < count && !in.failed(); ++i) {
-    if (files == HeadFiles::read)
-      head.files.push_back(readFile(in));
-    else
-      skipFile(in);
+    head.files.push_back(readFile(in));
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
-  decoded.fileCount = count;
   if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
@@ -337,7 +322,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
         fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
         entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
-        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= decoded.fileCount))) {
+        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
       decoded.damage = "an entry in it is damaged";
       break;
     }

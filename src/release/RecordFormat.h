@@ -34,6 +34,7 @@ struct ReplacedFile {
 struct Head {
   std::string folder;          // the source folder, every link in its path resolved
   uint64_t folderDevice = 0;   // the device it is on: a record of another machine is foreign
+  int64_t started = 0;         // when the run started, in seconds since 1970
   ReplacedFile nfo, playlist;
   std::string nfoText;  // what the run writes into the NFO file
   std::vector<PlannedFile> files;  // as the plan made them (without their open files)
@@ -77,7 +78,6 @@ std::string encodeEntry(const Entry& entry);
 
 struct Decoded {
   Head head;
-  size_t fileCount = 0;  // the files of the head, also when they were only counted
   std::vector<Entry> entries;
   size_t length = 0;  // the bytes up to the end of the last whole entry
   // An entry before the last is cut or fails its checksum: the entries before it are
@@ -91,13 +91,8 @@ struct Decoded {
 // or fails its checksum sets `damage`.
 // A long record calls `nowAndThen` every few thousand files, so that a window can
 // handle its events meanwhile.
-// With HeadFiles::counted the files of the head are checked and counted but not kept
-// (head.files stays empty): enough to tell whether the run finished, at a fraction of
-// the memory.
-enum class HeadFiles { read, counted };
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
-                              const std::function<void()>& nowAndThen = {},
-                              HeadFiles files = HeadFiles::read);
+                              const std::function<void()>& nowAndThen = {});
 
 // The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);

@@ -36,12 +36,6 @@ using State = FoundFile::State;
 constexpr size_t kLinesListed = 10;
 constexpr const char* kCycleNamePrefix = ".quaverly-cycle-";
 
-bool finishedRun(const record::Decoded& decoded) {
-  return std::any_of(decoded.entries.begin(), decoded.entries.end(), [](const record::Entry& entry) {
-    return entry.kind == record::EntryKind::finished;
-  });
-}
-
 // The record of the folder as it is on disk: missing, unusable (problem set) or loaded.
 struct LoadedRecord {
   RecordPlace place;
@@ -53,28 +47,27 @@ struct LoadedRecord {
   bool usable() const { return exists && problem.empty(); }
 };
 
-// What a reading of the record needs of the files of its head: a finished run is
-// known by its entries alone, so that the files are kept only where they are used.
-enum class Needs { files, filesIfInterrupted, entries };
-
-LoadedRecord loadRecord(const ReleaseProject& project, Needs needs) {
+// The record of the run `age` runs back, or by default the newest one on record: an
+// undone run leaves the one before it the newest.
+LoadedRecord loadRecord(const ReleaseProject& project, int age = -1) {
   LoadedRecord loaded;
   loaded.place = recordPlaceOf(project.sourceFolder);
   if (loaded.place.recordPath.empty()) return loaded;
   std::string bytes;
-  if (!platform::ReadWholeFile(loaded.place.recordPath, bytes)) return loaded;
-  loaded.exists = true;
+  const std::string newest = loaded.place.recordPath;
+  for (int at = age < 0 ? 0 : age; at < (age < 0 ? kRunsKept : age + 1) && !loaded.exists; ++at) {
+    loaded.place.recordPath = recordPathOf(loaded.place, at);
+    loaded.exists = platform::ReadWholeFile(loaded.place.recordPath, bytes);
+    loaded.place.recordPath = loaded.exists ? loaded.place.recordPath : newest;
+  }
+  if (!loaded.exists) return loaded;
   // Make Release looks at the record first: over a long table the window is let
   // handle its events meanwhile, as while it plans.
   const auto keepAlive = [&project] {
     if (project.onProgress) (void)project.onProgress(0, project.tracks.count());
   };
   keepAlive();  // a long record takes a while to read
-  using record::HeadFiles;
-  std::optional<record::Decoded> decoded = record::decode(
-      bytes, loaded.problem, keepAlive, needs == Needs::files ? HeadFiles::read : HeadFiles::counted);
-  if (decoded && needs == Needs::filesIfInterrupted && !finishedRun(*decoded))
-    decoded = record::decode(bytes, loaded.problem, keepAlive);
+  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem, keepAlive);
   if (!decoded) return loaded;
   const uint64_t device = platform::FolderScan(loaded.place.folder).identity().device;
   if (decoded->head.folder != loaded.place.folder || decoded->head.folderDevice != device) {
@@ -83,13 +76,54 @@ LoadedRecord loadRecord(const ReleaseProject& project, Needs needs) {
     return loaded;
   }
   loaded.decoded = std::move(*decoded);
-  loaded.finished = finishedRun(loaded.decoded);
+  loaded.finished = std::any_of(
+      loaded.decoded.entries.begin(), loaded.decoded.entries.end(),
+      [](const record::Entry& entry) { return entry.kind == record::EntryKind::finished; });
   return loaded;
 }
 
 std::string damagedMessage(const LoadedRecord& loaded) {
   return "The record of the last release in this folder, " + loaded.place.recordPath +
          ", cannot be used: " + loaded.problem + ".";
+}
+
+// The newest run on record that can be used, and every newer record that cannot; the
+// run is not usable() when no record of the folder is.
+struct NewestRun {
+  LoadedRecord run;
+  std::vector<LoadedRecord> damaged;
+};
+
+NewestRun loadNewestRun(const ReleaseProject& project) {
+  NewestRun newest;
+  for (int age = 0; age < kRunsKept; ++age) {
+    LoadedRecord loaded = loadRecord(project, age);
+    if (!loaded.exists) continue;
+    if (loaded.usable()) {
+      newest.run = std::move(loaded);
+      break;
+    }
+    newest.damaged.push_back(std::move(loaded));
+  }
+  return newest;
+}
+
+// Reports each record that cannot be used and keeps it aside, where no later reading
+// takes it for a run; `goesOn` says what the command does next.
+void setAsideDamaged(const std::vector<LoadedRecord>& damaged, const char* command,
+                     const std::string& goesOn) {
+  using namespace platform;
+  for (const LoadedRecord& loaded : damaged) {
+    std::string aside;
+    try {
+      aside = MoveAside(loaded.place.recordPath, ".damaged");
+    } catch (const IoError& error) {
+      throw IoError(error.code(), "Cannot set aside the damaged release record " +
+                                      loaded.place.recordPath + ": " + error.what());
+    }
+    MessageBoxA(damagedMessage(loaded) + " It is kept as " + aside + ", and " + goesOn, command,
+                MB_OK | MB_ICONINFORMATION);
+  }
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -413,7 +447,8 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     }
     project.setStatus("Undoing " + file.oldName);
     restoreTags(access, folder, file, now);
-    if (now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
+    // A file the run did not rename keeps the name a later run gave it.
+    if (file.renames && now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
     if (project.onProgress) (void)project.onProgress(static_cast<int>(i) + 1, count);
   }
   const auto nameOf = [&](int32_t i) {
@@ -462,30 +497,19 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
 }  // namespace
 
 bool canUndoRelease(const ReleaseProject& project) {
-  return loadRecord(project, Needs::entries).usable();
+  return loadNewestRun(project).run.usable();
 }
 
 bool releaseInterrupted(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project, Needs::entries);
+  const LoadedRecord loaded = loadNewestRun(project).run;
   return loaded.usable() && !loaded.finished;
 }
 
 bool offerToFinishRelease(ReleaseProject& project) {
   using namespace platform;
-  const LoadedRecord loaded = loadRecord(project, Needs::filesIfInterrupted);
-  if (loaded.exists && !loaded.problem.empty()) {
-    std::string aside;
-    try {
-      aside = MoveAside(loaded.place.recordPath, ".damaged");
-    } catch (const IoError& error) {
-      throw IoError(error.code(), "Cannot set aside the damaged release record " +
-                                      loaded.place.recordPath + ": " + error.what());
-    }
-    MessageBoxA(damagedMessage(loaded) + " It is kept as " + aside +
-                    ", and Make Release goes on without it.",
-                "Make Release", MB_OK | MB_ICONINFORMATION);
-    return false;
-  }
+  const NewestRun newest = loadNewestRun(project);
+  setAsideDamaged(newest.damaged, "Make Release", "Make Release goes on without it.");
+  const LoadedRecord& loaded = newest.run;
   if (!loaded.usable() || loaded.finished) return false;
   if (!loaded.decoded.damage.empty()) {
     MessageBoxA("The last release in this folder was interrupted, and its record, " +
@@ -504,22 +528,53 @@ bool offerToFinishRelease(ReleaseProject& project) {
 void undoRelease(ReleaseProject& project) {
   using namespace platform;
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
-  const LoadedRecord loaded = loadRecord(project, Needs::files);
-  if (!loaded.exists)
+  const NewestRun newest = loadNewestRun(project);
+  const LoadedRecord& loaded = newest.run;
+  // With no run on record to go on to, a damaged record stays where Make Release
+  // finds it and says so.
+  if (!loaded.usable() && !newest.damaged.empty())
+    throw IoError(kErrorInvalidData, damagedMessage(newest.damaged.front()) + " Nothing was undone");
+  if (!loaded.usable())
     throw IoError(errorCode(ErrorKind::notFound),
                   "There is no release to undo in " + project.sourceFolder);
-  if (!loaded.problem.empty())
-    throw IoError(kErrorInvalidData, damagedMessage(loaded) + " Nothing was undone");
+  setAsideDamaged(newest.damaged, "Undo Last Release",
+                  "Undo Last Release goes on to the run before it.");
   if (MessageBoxA("Undo the last release in " + project.sourceFolder + "?", "Undo Last Release",
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   undoRecordedRun(project, loaded);
 }
 
+namespace {
+
+int filesOfRun(const record::Head& head) {
+  int files = 0;
+  for (const PlannedFile& file : head.files) files += file.present && (file.renames || file.writesTag);
+  return files;
+}
+
+}  // namespace
+
+std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
+  std::vector<RecordedRun> runs;
+  for (int age = 0; age < kRunsKept; ++age) {
+    const LoadedRecord loaded = loadRecord(project, age);
+    if (!loaded.usable()) continue;
+    RecordedRun run;
+    run.when = platform::LocalTimeText(loaded.decoded.head.started);
+    run.files = filesOfRun(loaded.decoded.head);
+    run.interrupted = !loaded.finished;
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project, Needs::filesIfInterrupted);
+  const LoadedRecord loaded = loadNewestRun(project).run;
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
+  run.when = platform::LocalTimeText(loaded.decoded.head.started);
+  run.files = filesOfRun(loaded.decoded.head);
   if (loaded.finished) return run;
   run.interrupted = true;
   const std::vector<PlannedFile>& files = loaded.decoded.head.files;
