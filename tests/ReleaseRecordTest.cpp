@@ -690,6 +690,40 @@ TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
 }
 
 
+// A record read for its entries alone counts the files of its head without keeping
+// them, tells the same run, and refuses the same damage; the head read whole encodes to
+// the bytes it was read from.
+TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWhole) {
+  addFiles(3);
+  makeRelease(project);
+  std::string bytes, problem;
+  ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
+  const std::optional<record::Decoded> whole = record::decode(bytes, problem);
+  ASSERT_TRUE(whole) << problem;
+  const std::optional<record::Decoded> counted =
+      record::decode(bytes, problem, {}, record::HeadFiles::counted);
+  ASSERT_TRUE(counted) << problem;
+  EXPECT_TRUE(counted->head.files.empty());
+  EXPECT_EQ(counted->fileCount, whole->head.files.size());
+  EXPECT_EQ(whole->fileCount, 3u);
+  EXPECT_EQ(counted->changedFiles, 3);
+  EXPECT_EQ(whole->changedFiles, 3);
+  EXPECT_EQ(counted->entries.size(), whole->entries.size());
+  EXPECT_EQ(counted->length, whole->length);
+  EXPECT_EQ(counted->head.started, whole->head.started);
+  const std::string head = record::encodeHead(whole->head, whole->head.files);
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+
+  // A bit changed among the files: the checksum fails either way.
+  std::string cut = bytes;
+  cut[head.size() / 2] ^= 1;
+  for (const record::HeadFiles files : {record::HeadFiles::read, record::HeadFiles::counted}) {
+    problem.clear();
+    EXPECT_FALSE(record::decode(cut, problem, {}, files));
+    EXPECT_EQ(problem, "its contents are damaged");
+  }
+}
+
 // A record written on another machine names the same path on another device: foreign.
 TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   addFiles(1);

@@ -65,6 +65,11 @@ public:
     at_ += length;
     return value;
   }
+  void skipText() {
+    const uint32_t length = u32();
+    if (failed_ || length > bytes_.size() - at_) return fail();
+    at_ += length;
+  }
 
 private:
   void fail() {
@@ -120,6 +125,18 @@ void writeFile(Writer& out, const PlannedFile& file) {
         static_cast<uint64_t>(file.modified), file.fingerprint})
     out.u64(number);
   forEachText(file, [&out](const std::string& value) { out.text(value); });
+}
+
+// Reads past what writeFile wrote, keeping only whether the run changes the file.
+bool skipFile(Reader& in) {
+  (void)in.u32();
+  const uint8_t flags = in.u8();
+  (void)in.u8();
+  for (int number = 0; number < 5; ++number) (void)in.u64();
+  static const PlannedFile layout;
+  forEachText(layout, [&in](const std::string&) { in.skipText(); });
+  const bool renames = flags & 1, writesTag = flags & 2, present = flags & 4;
+  return present && (renames || writesTag);
 }
 
 PlannedFile readFile(Reader& in) {
@@ -248,7 +265,7 @@ std::string encodeEntry(const Entry& entry) {
 }
 
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
-                              const std::function<void()>& nowAndThen) {
+                              const std::function<void()>& nowAndThen, HeadFiles files) {
   if (bytes.size() < kFileStart || bytes.substr(0, kMagic.size()) != kMagic) {
     problem = "it is not a release record";
     return std::nullopt;
@@ -283,11 +300,17 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   constexpr uint32_t kFilesBetweenCalls = 4096;
   // Room for every file at once (a long record would otherwise hold the files twice
   // while they are moved to more room), but no more than the head's bytes can hold.
-  head.files.reserve(std::min<size_t>(count, headLength / kFileMin));
+  if (files == HeadFiles::read) head.files.reserve(std::min<size_t>(count, headLength / kFileMin));
   for (uint32_t i = 0; i < count && !in.failed(); ++i) {
-    head.files.push_back(readFile(in));
+    if (files == HeadFiles::read) {
+      const PlannedFile& file = head.files.emplace_back(readFile(in));
+      decoded.changedFiles += file.present && (file.renames || file.writesTag);
+    } else {
+      decoded.changedFiles += skipFile(in);
+    }
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
+  decoded.fileCount = count;
   if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
@@ -322,7 +345,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
         fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
         entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
-        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= head.files.size()))) {
+        (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= decoded.fileCount))) {
       decoded.damage = "an entry in it is damaged";
       break;
     }

@@ -78,6 +78,8 @@ std::string encodeEntry(const Entry& entry);
 
 struct Decoded {
   Head head;
+  size_t fileCount = 0;  // the files of the head, also when they were only counted
+  int changedFiles = 0;  // of those, the present ones that the run renames or tags
   std::vector<Entry> entries;
   size_t length = 0;  // the bytes up to the end of the last whole entry
   // An entry before the last is cut or fails its checksum: the entries before it are
@@ -91,8 +93,13 @@ struct Decoded {
 // or fails its checksum sets `damage`.
 // A long record calls `nowAndThen` every few thousand files, so that a window can
 // handle its events meanwhile.
+// With HeadFiles::counted the files of the head are checked and counted but not kept
+// (head.files stays empty): enough to tell of a finished run, at a fraction of the
+// memory.
+enum class HeadFiles { read, counted };
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
-                              const std::function<void()>& nowAndThen = {});
+                              const std::function<void()>& nowAndThen = {},
+                              HeadFiles files = HeadFiles::read);
 
 // The checksum of the head and of each entry: XXH3, 64 bits.
 uint64_t checksum(std::string_view bytes);

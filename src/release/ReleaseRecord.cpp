@@ -48,8 +48,10 @@ struct LoadedRecord {
 };
 
 // The record of the run `age` runs back, or by default the newest one on record: an
-// undone run leaves the one before it the newest.
-LoadedRecord loadRecord(const ReleaseProject& project, int age = -1) {
+// undone run leaves the one before it the newest. With HeadFiles::counted its files
+// are counted but not kept.
+LoadedRecord loadRecord(const ReleaseProject& project, int age = -1,
+                        record::HeadFiles files = record::HeadFiles::read) {
   LoadedRecord loaded;
   loaded.place = recordPlaceOf(project.sourceFolder);
   if (loaded.place.recordPath.empty()) return loaded;
@@ -67,7 +69,7 @@ LoadedRecord loadRecord(const ReleaseProject& project, int age = -1) {
     if (project.onProgress) (void)project.onProgress(0, project.tracks.count());
   };
   keepAlive();  // a long record takes a while to read
-  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem, keepAlive);
+  std::optional<record::Decoded> decoded = record::decode(bytes, loaded.problem, keepAlive, files);
   if (!decoded) return loaded;
   const uint64_t device = platform::FolderScan(loaded.place.folder).identity().device;
   if (decoded->head.folder != loaded.place.folder || decoded->head.folderDevice != device) {
@@ -94,10 +96,11 @@ struct NewestRun {
   std::vector<LoadedRecord> damaged;
 };
 
-NewestRun loadNewestRun(const ReleaseProject& project) {
+NewestRun loadNewestRun(const ReleaseProject& project,
+                        record::HeadFiles files = record::HeadFiles::read) {
   NewestRun newest;
   for (int age = 0; age < kRunsKept; ++age) {
-    LoadedRecord loaded = loadRecord(project, age);
+    LoadedRecord loaded = loadRecord(project, age, files);
     if (!loaded.exists) continue;
     if (loaded.usable()) {
       newest.run = std::move(loaded);
@@ -545,24 +548,14 @@ void undoRelease(ReleaseProject& project) {
   undoRecordedRun(project, loaded);
 }
 
-namespace {
-
-int filesOfRun(const record::Head& head) {
-  int files = 0;
-  for (const PlannedFile& file : head.files) files += file.present && (file.renames || file.writesTag);
-  return files;
-}
-
-}  // namespace
-
 std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
   std::vector<RecordedRun> runs;
   for (int age = 0; age < kRunsKept; ++age) {
-    const LoadedRecord loaded = loadRecord(project, age);
+    const LoadedRecord loaded = loadRecord(project, age, record::HeadFiles::counted);
     if (!loaded.usable()) continue;
     RecordedRun run;
     run.when = platform::LocalTimeText(loaded.decoded.head.started);
-    run.files = filesOfRun(loaded.decoded.head);
+    run.files = loaded.decoded.changedFiles;
     run.interrupted = !loaded.finished;
     runs.push_back(std::move(run));
   }
@@ -570,11 +563,13 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
 }
 
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadNewestRun(project).run;
+  // A finished run is told by its entries; only an interrupted one needs its files.
+  LoadedRecord loaded = loadNewestRun(project, record::HeadFiles::counted).run;
+  if (loaded.usable() && !loaded.finished) loaded = loadNewestRun(project).run;
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
   run.when = platform::LocalTimeText(loaded.decoded.head.started);
-  run.files = filesOfRun(loaded.decoded.head);
+  run.files = loaded.decoded.changedFiles;
   if (loaded.finished) return run;
   run.interrupted = true;
   const std::vector<PlannedFile>& files = loaded.decoded.head.files;
