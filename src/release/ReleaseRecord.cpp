@@ -510,8 +510,11 @@ bool releaseInterrupted(const ReleaseProject& project) {
 
 bool offerToFinishRelease(ReleaseProject& project) {
   using namespace platform;
-  const NewestRun newest = loadNewestRun(project);
+  // A finished run (the usual case) is told by its entries; only an interrupted one is
+  // read with its files, to be finished.
+  NewestRun newest = loadNewestRun(project, record::HeadFiles::counted);
   setAsideDamaged(newest.damaged, "Make Release", "Make Release goes on without it.");
+  if (newest.run.usable() && !newest.run.finished) newest.run = loadNewestRun(project).run;
   const LoadedRecord& loaded = newest.run;
   if (!loaded.usable() || loaded.finished) return false;
   if (!loaded.decoded.damage.empty()) {
