@@ -24,6 +24,7 @@
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -319,15 +320,8 @@ protected:
     project.writeId3v2 = true;
     project.tagUntagged = true;
     project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
-    const int count = static_cast<int>(c.renames.size());
-    project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
-    for (int r = 1; r <= count; ++r) {
-      const auto& [from, to] = c.renames[static_cast<size_t>(r - 1)];
-      const std::string cells[] = {from, std::to_string(r), "Artist", to, ""};
-      for (int column = 0; column < TrackTable::columns; ++column)
-        project.tracks.cell(column, r) = cells[column];
-    }
-    project.tracks.setCount(count);
+    for (const auto& [from, to] : c.renames)
+      project.tracks.append({from, std::to_string(project.tracks.count() + 1), "Artist", to, ""});
   }
 
   Folder snapshot() const {
