@@ -30,7 +30,7 @@ protected:
     root.makeFolder("app/bin");
     root.makeFolder("home");
     platform::SetProgramPathForTesting(programDir() + "quaverly");
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR"})
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_MUSIC_DIR"})
       env.set(name, std::nullopt);
     env.set("HOME", home());
   }
@@ -103,6 +103,19 @@ TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
     env.set("XDG_CONFIG_HOME", c.configHome);
     EXPECT_EQ(SettingsDirectory(), c.expected) << c.configHome.value_or("<unset>");
   }
+}
+
+// The records of runs are state, not settings: beside a portable copy, else in the
+// state folder.
+TEST_F(AppPathsTest, StateGoesBesideAPortableCopyElseToTheStateFolder) {
+  env.set("XDG_STATE_HOME", root.native("state"));
+  EXPECT_EQ(StateDirectory(), programDir());
+  makeProgramReadOnly();
+  EXPECT_EQ(StateDirectory(), root.native("state/quaverly/"));
+  env.set("XDG_STATE_HOME", std::nullopt);
+  EXPECT_EQ(StateDirectory(), home() + "/.local/state/quaverly/");
+  env.set("XDG_STATE_HOME", "relative/state");
+  EXPECT_EQ(StateDirectory(), home() + "/.local/state/quaverly/");
 }
 
 TEST_F(AppPathsTest, TemplatesAreLookedForFromTheProgramToTheInstallPrefix) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -241,6 +242,28 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
   EXPECT_NE(contents.find("end\r\n"), std::string::npos);
 }
 
+// Beyond the open files the system allows, the plan keeps what it may open and the run
+// opens the rest again, each checked to be the file the plan looked at.
+TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  addSongs(1500);
+  project.writeId3 = true;
+  prepare(project);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limits = {1300, 1300};
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) ::_exit(2);
+    makeRelease(project);
+    ::_exit(project.statusText == "All Done." ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectNothingLost();
+  for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
+}
+
 // Renumbering runs: names that hand on to one another. Each file is one of the kinds a
 // run touches (ID3v1 only, ID3v2 with a picture and ID3v1, untagged), and its audio
 // tells it apart. Killed at any moment of Make Release, Finish or Undo, Finish gives
@@ -284,6 +307,9 @@ protected:
     original.clear();
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
+    if (!secondName.empty()) {
+      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+    }
     original = snapshot();
     originalTimes = times();
 
@@ -342,12 +368,17 @@ protected:
     return clean;
   }
 
-  // Runs `work` in a child that is killed `afterBytes` status bytes into it, or after
-  // `afterMicroseconds` when that is set.
+  // Runs `work` in a child that is killed `afterBytes` status bytes into it (held there,
+  // so that the kill comes at that status and no later; a work with fewer ends whole),
+  // or after `afterMicroseconds` when that is set.
   void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
     test::killMidway(
         [&](int notify) {
-          project.onStatusChanged = [&] { (void)!::write(notify, "x", 1); };
+          int shown = 0;
+          project.onStatusChanged = [&] {
+            (void)!::write(notify, "x", 1);
+            if (afterMicroseconds == 0 && ++shown == afterBytes) ::pause();
+          };
           if (afterMicroseconds > 0) {
             const pid_t self = ::getpid();
             if (::fork() == 0) {
@@ -357,7 +388,7 @@ protected:
             }
           }
           work();
-          ::pause();
+          if (afterMicroseconds > 0) ::pause();
         },
         afterMicroseconds > 0 ? 1 << 30 : afterBytes);
     project.onStatusChanged = nullptr;
@@ -374,17 +405,24 @@ protected:
 
   void expectFinishedAndUndone(const Folder& clean) {
     finishLeftRun();
-    EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
     undoRelease(project);
     ASSERT_EQ(project.statusText, "Undone.");
-    EXPECT_TRUE(snapshot() == original) << names(snapshot());
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
     EXPECT_EQ(times(), originalTimes);
   }
 
-  static std::string names(const Folder& folder) {
+  // The names of `folder` that differ from `expected` (by bytes, or missing there).
+  std::string differences(const Folder& folder, const Folder& expected) const {
     std::string list;
-    for (const auto& [name, bytes] : folder) list += name + " ";
-    return list;
+    for (const auto& [name, bytes] : folder) {
+      const auto other = expected.find(name);
+      if (other == expected.end()) list += name + " (extra) ";
+      else if (other->second != bytes) list += name + " (bytes) ";
+    }
+    for (const auto& [name, bytes] : expected)
+      if (!folder.count(name)) list += name + " (missing) ";
+    return list + (boxes.empty() ? "" : "; last box: " + boxes.back().text);
   }
 
   static std::vector<Case> cases() {
@@ -413,6 +451,7 @@ protected:
   ReleaseProject project;
   Folder original;
   Times originalTimes;
+  std::string secondName;  // another name in the folder for the second file of a case
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
@@ -447,12 +486,41 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
       killDuring([&] { makeRelease(project); }, 0, release);
       if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
       finishLeftRun();
-      EXPECT_TRUE(snapshot() == clean) << names(snapshot());
+      EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
       killDuring([&] { undoRelease(project); }, 0, undo);
+      boxes.clear();
       if (canUndoRelease(project)) undoRelease(project);
-      EXPECT_TRUE(snapshot() == original) << names(snapshot());
+      EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
       EXPECT_EQ(times(), originalTimes);
     }
+  }
+}
+
+// The long chain with a second name in the folder for one of its files, so that the
+// copy that takes that file's place leaves its old inode behind under the other name (as
+// an inode freed by a copy may come back as another file's). Killed after the same file
+// in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
+// the clean run's folder and a second Undo the old names, bytes and times.
+TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  const Case c = cases()[3];
+  secondName = "f001 kept.bin";
+  const Folder clean = cleanRun(c);
+  const int count = static_cast<int>(c.renames.size());
+  for (int after = 1; after <= count; after += 9) {
+    // Finish is killed half way through what is left.
+    const int finishAfter = 1 + (count - after) / 2;
+    SCOPED_TRACE("killed after status " + std::to_string(after) + " of Make Release and Undo, " +
+                 std::to_string(finishAfter) + " of Finish");
+    setUpCase(c);
+    killDuring([&] { makeRelease(project); }, after);
+    if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, finishAfter);
+    finishLeftRun();
+    EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
+    killDuring([&] { undoRelease(project); }, after);
+    boxes.clear();
+    if (canUndoRelease(project)) undoRelease(project);
+    EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
+    EXPECT_EQ(times(), originalTimes);
   }
 }
 

@@ -677,5 +677,55 @@ TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   }
 }
 
+
+// A released track replaced by a FIFO or a folder before Undo is named, never waited on.
+TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+    fs::remove_all(program.native("releases"));
+    addFiles(2);
+    const Snapshot before = snapshot();
+    makeRelease(project);
+    const std::string second = "02_artist_-_title__kv98.mp3";
+    fs::remove(music.native(second));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(music.native(second).c_str(), 0644), 0);
+    } else {
+      music.makeFolder(second);
+    }
+    undo();
+    EXPECT_EQ(project.statusText, "Undone in part: 1 could not be put back.");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("song2.mp3: not found in the folder under " + second),
+              std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
+  }
+}
+
+
+// Records that an earlier version kept beside the settings move to the state folder
+// the first time they are asked for, and are undone from there.
+TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string name = fs::path(recordPath()).filename().string();
+  // The program folder turns read-only: settings go to the config folder, state to
+  // the state folder, and the record lies where an installed copy kept it before.
+  const std::string oldPlace = userFolders.native("config/quaverly/releases");
+  fs::create_directories(oldPlace);
+  fs::rename(program.native("releases/" + name), oldPlace + "/" + name);
+  fs::permissions(program.path(), fs::perms(0555));
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_TRUE(fs::exists(userFolders.native("state/quaverly/releases/" + name)));
+  EXPECT_FALSE(fs::exists(oldPlace + "/" + name));
+  undo();
+  fs::permissions(program.path(), fs::perms(0755));
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+}
+
 }  // namespace
 }  // namespace quaverly

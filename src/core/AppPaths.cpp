@@ -170,6 +170,15 @@ std::string SettingsDirectory() {
   return configHome + "quaverly/";
 }
 
+std::string StateDirectory() {
+  const std::string settings = SettingsDirectory();
+  const std::string program = ProgramDirectory();
+  if (settings == program) return program;  // a portable copy keeps all beside itself
+  const std::string stateHome = xdgFolder("XDG_STATE_HOME", ".local/state/");
+  if (stateHome.empty()) return settings;
+  return stateHome + "quaverly/";
+}
+
 std::vector<std::string> TemplateDirectories() {
   const std::string program = ProgramDirectory();
   std::vector<std::string> folders = {program};

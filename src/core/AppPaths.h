@@ -12,10 +12,15 @@
 
 namespace quaverly {
 
-// The folder of quaverly.ini, the scratch copy "tmp" and releases/: the program
+// The folder of quaverly.ini and the scratch copy "tmp" (and of releases/ before it
+// moved to StateDirectory()): the program
 // directory when it may be written (a portable copy), else $XDG_CONFIG_HOME/quaverly/
 // (~/.config/quaverly/ when unset), created on first write. Ends with a separator.
 std::string SettingsDirectory();
+
+// The folder of releases/: $XDG_STATE_HOME/quaverly/ (~/.local/state/quaverly/ when
+// unset), or the program directory for a portable copy. Ends with a separator.
+std::string StateDirectory();
 
 // The folders searched for "*.qvt", in this order: the program directory, then
 // $XDG_DATA_HOME/quaverly/templates/, then <install prefix>/share/quaverly/templates/.

@@ -156,8 +156,8 @@ private:
 // the first is waited for, so that a group costs little more than one sync. Throws IoError.
 void SyncTogether(const std::vector<File*>& files);
 
-// Raises the process's soft limit of open files to its hard limit, once, and gives the
-// number of files the program may keep open for a run beside its other work.
+// Raises the process's soft limit of open files to its hard limit and gives the number
+// of files the program may keep open for a run beside its other work.
 size_t OpenFilesAvailable();
 
 // Puts a whole temporary file made by File::createBeside in place of `path` in one

@@ -1,5 +1,6 @@
 #include "release/RecordFormat.h"
 
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <cstring>
@@ -15,6 +16,9 @@ namespace {
 // each), recipe, playlist.
 constexpr size_t kFileStart = kMagic.size() + 4 + 8;
 constexpr size_t kChecksumSize = 8;
+// A planned file without its texts: row, flags, ID3v2 path, size, device, inode, time,
+// fingerprint.
+constexpr size_t kFileFixedSize = 4 + 1 + 1 + 5 * 8;
 constexpr size_t kEntryBodyMin = 1 + 4 + 1 + 5 * 8 + 4 + 4;
 
 class Writer {
@@ -158,28 +162,54 @@ uint64_t nameHash(std::string_view path) {
   return hash;
 }
 
-std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
-  // Room for the texts that make most of a large head, and more than a file needs.
-  constexpr size_t kRoomPerFile = 512;
-  Writer out;
-  out.bytes().reserve(kFileStart + head.nfo.oldBytes.size() + head.playlist.oldBytes.size() +
-                      head.nfoText.size() + files.size() * kRoomPerFile + kRoomPerFile);
-  out.bytes() = kMagic;
-  out.u32(kVersion);
-  out.u64(0);  // the length of the head, once it is known
-  out.text(head.folder);
-  out.u64(head.folderDevice);
-  writeReplaced(out, head.nfo);
-  writeReplaced(out, head.playlist);
-  out.text(head.nfoText);
-  out.u32(static_cast<uint32_t>(files.size()));
-  for (const PlannedFile& file : files) writeFile(out, file);
-  writeReplaced(out, head.sfv);
+void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+               const std::function<void(std::string_view)>& put) {
+  // The files are encoded and handed on a part at a time, so that a long plan is never
+  // held twice; their length goes first, so it is measured first.
+  constexpr size_t kPart = size_t{1} << 20;
+  Writer part;
+  part.text(head.folder);
+  part.u64(head.folderDevice);
+  writeReplaced(part, head.nfo);
+  writeReplaced(part, head.playlist);
+  part.text(head.nfoText);
+  part.u32(static_cast<uint32_t>(files.size()));
+  // The SFV file the run replaces comes after the files.
+  Writer last;
+  writeReplaced(last, head.sfv);
+  uint64_t length = part.bytes().size() + last.bytes().size();
+  for (const PlannedFile& file : files) {
+    length += kFileFixedSize;
+    forEachText(file, [&length](const std::string& value) { length += 4 + value.size(); });
+  }
+  Writer start;
+  start.bytes() = kMagic;
+  start.u32(kVersion);
+  start.u64(length);
+  put(start.bytes());
 
-  const size_t length = out.bytes().size() - kFileStart;
-  out.u64At(kFileStart - 8, length);
-  out.u64(checksum(std::string_view(out.bytes()).substr(kFileStart, length)));
-  return std::move(out.bytes());
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  const auto hand = [&] {
+    XXH3_64bits_update(&state, part.bytes().data(), part.bytes().size());
+    put(part.bytes());
+    part.bytes().clear();
+  };
+  for (const PlannedFile& file : files) {
+    writeFile(part, file);
+    if (part.bytes().size() >= kPart) hand();
+  }
+  part.bytes() += last.bytes();
+  hand();
+  Writer end;
+  end.u64(XXH3_64bits_digest(&state));
+  put(end.bytes());
+}
+
+std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) {
+  std::string bytes;
+  writeHead(head, files, [&bytes](std::string_view part) { bytes.append(part); });
+  return bytes;
 }
 
 std::string encodeEntry(const Entry& entry) {

@@ -69,6 +69,9 @@ struct Entry {
 // The head of `head` with `files` as its files (those of the plan, which the head
 // encodes itself; head.files is not read).
 std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
+// The same bytes handed to `put` a part at a time.
+void writeHead(const Head& head, const std::vector<PlannedFile>& files,
+               const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
 
 struct Decoded {

@@ -42,26 +42,38 @@ public:
     }
   }
 
+  // A file of the folder whose inode the record names, under a name the run gives it,
+  // is surest; then one under such a name known by its bytes alone (a file that Undo put
+  // back through a copy has an inode no entry tells of); last one by its inode under a
+  // name of its own (renamed by hand). So an inode number that the system gave anew to
+  // another file is never taken first.
   std::vector<FoundFile> find() {
     std::vector<FoundFile> found(files_.size());
     for (size_t i = 0; i < files_.size(); ++i)
-      if (files_[i].present) findByInode(i, found[i]);
-    // A file that Undo put back through a copy has an inode no entry tells of: it is
-    // looked for under the names it may have, and known by its bytes alone.
+      if (files_[i].present) findByInode(i, found[i], true);
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present && files_[i].writesTag && !known(found[i].state)) findByName(i, found[i]);
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (files_[i].present && !known(found[i].state)) findByInode(i, found[i], false);
     for (size_t i = 0; i < files_.size(); ++i) found[i].announced = !tagged_[i].empty();
     return found;
   }
 
 private:
-  void findByInode(size_t i, FoundFile& found) {
+  bool runName(const PlannedFile& file, const std::string& name) const {
+    return name == file.newName || name == file.oldName || name == file.viaName ||
+           name.compare(0, kCyclePrefix.size(), kCyclePrefix) == 0;
+  }
+
+  void findByInode(size_t i, FoundFile& found, bool underRunNames) {
     std::vector<uint64_t> inodes = {files_[i].inode};
     for (const record::Entry* entry : tagged_[i]) inodes.push_back(entry->newInode);
     for (const uint64_t inode : inodes) {
       const auto [first, last] = byInode_.equal_range(inode);
       for (auto at = first; at != last; ++at)
-        if (!claimed_[at->second] && tryName(i, at->second, found)) return;
+        if (!claimed_[at->second] && runName(files_[i], names_[at->second]) == underRunNames &&
+            tryName(i, at->second, found))
+          return;
     }
   }
 

@@ -32,7 +32,8 @@ namespace {
 
 constexpr uint8_t kOtherGenre = 12;  // what a new tag component starts with
 // The files of one group: their record entries are synced together, and so are the
-// copies among them, before any of them changes.
+// copies among them, before any of them changes. A group holds its files open, so it
+// stays well within the open files that platform::OpenFilesAvailable() holds back.
 constexpr size_t kGroupFiles = 256;
 constexpr size_t kGroupBytes = size_t{8} << 20;
 // A new ID3v2 tag longer than this is rendered again when it is written.

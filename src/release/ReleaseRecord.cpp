@@ -390,8 +390,10 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     }
     if (now.state == State::unknown) {
       // Changed by someone else: after the run when the run provably got to the file,
-      // else perhaps before it, when the change is none of the run's.
-      if (now.announced || loaded.finished || now.name != file.oldName)
+      // else perhaps before it, when the change is none of the run's. A damaged record
+      // proves neither, so the file is named.
+      if (now.announced || loaded.finished || now.name != file.oldName ||
+          !loaded.decoded.damage.empty())
         problems.push_back(nameInMessage(file, now) +
                            ": its tags were changed since the release; it is kept.");
       continue;

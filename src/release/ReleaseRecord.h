@@ -1,7 +1,7 @@
 #pragma once
 // The record of a run: every Make Release writes one before its first change, so that
 // a run cut short can be finished and any run can be undone. One record per source
-// folder lives in releases/ beside the settings file.
+// folder lives in releases/ in the state folder (StateDirectory).
 
 #include <optional>
 

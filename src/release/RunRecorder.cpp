@@ -25,9 +25,18 @@ record::ReplacedFile replacedFile(const std::string& folder, const std::string& 
   return file;
 }
 
-// The records live beside the settings, never in a source folder.
+// The records live in the state folder, never in a source folder. Those that an
+// earlier version kept beside the settings move there the first time they are asked
+// for; a name that the new place has already keeps both.
 std::string recordFolder() {
-  return AddTrailingBackslash(SettingsDirectory() + "releases");
+  const std::string folder = AddTrailingBackslash(StateDirectory() + "releases");
+  const std::string old = AddTrailingBackslash(SettingsDirectory() + "releases");
+  if (old != folder && DirectoryExists(RemoveTrailingBackslash(old))) {
+    if (!DirectoryExists(RemoveTrailingBackslash(folder))) CreateSettingsFolder(folder);
+    for (const std::string& name : platform::ListFolderNames(RemoveTrailingBackslash(old)))
+      (void)platform::MoveFileA(old + name, folder + name);
+  }
+  return folder;
 }
 
 // The head is written under this name and renamed over the record when whole.
@@ -118,19 +127,17 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     head.sfv = replacedFile(plan.folder, plan.sfvName);
     playlistPath_ = plan.playlistName.empty() ? "" : plan.folder + plan.playlistName;
     sfvPath_ = plan.sfvName.empty() ? "" : plan.folder + plan.sfvName;
-    const std::string bytes = record::encodeHead(head, plan.files);
     // Synced and put in place whole: the folder's last record is replaced only by a
     // complete new one.
     const std::string partial = headInProgress(place_);
     try {
       platform::File written(partial, platform::OpenMode::create);
-      constexpr size_t kPart = size_t{1} << 20;
       const int count = static_cast<int>(plan.files.size());
-      for (size_t at = 0; at < bytes.size(); at += kPart) {
-        written.writeAll(std::string_view(bytes).substr(at, kPart));
+      record::writeHead(head, plan.files, [&](std::string_view part) {
+        written.writeAll(part);
         if (project_.onProgress && count >= static_cast<int>(kFilesBetweenEvents))
           (void)project_.onProgress(0, count);
-      }
+      });
       written.sync();
       written.close();
       platform::PutInPlace(partial, place_.recordPath);

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the user's desktop during a test: the program lives in a temporary
 // folder (its settings, templates and scratch file go there), the user's own folders
-// ($XDG_CONFIG_HOME, $XDG_DATA_HOME) are empty temporary ones, and every message box
+// ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME) are empty temporary ones, and every message box
 // is recorded and answered, questions with `answer`, everything else with OK.
 #include <functional>
 #include <string>
@@ -24,6 +24,7 @@ public:
     platform::SetProgramPathForTesting(program.file("quaverly"));
     environment.set("XDG_CONFIG_HOME", userFolders.native("config"));
     environment.set("XDG_DATA_HOME", userFolders.native("data"));
+    environment.set("XDG_STATE_HOME", userFolders.native("state"));
     platform::SetMessageBoxHandler(
         [this](const std::string& text, const std::string& caption, unsigned flags) {
           boxes.push_back({text, caption, flags});

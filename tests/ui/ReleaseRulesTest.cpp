@@ -71,7 +71,9 @@ TEST_F(ReleaseRulesTest, TheAudioOfEachRowAndTheReleaseSummaryAndTheSfvOfTheRun)
   click("btnMakeRelease");
   ASSERT_EQ(boxes.size(), 1u);  // the question alone
   EXPECT_EQ(project.statusText, "All Done.");
-  EXPECT_EQ(awaitText("lReleaseSummary", "SFV: 2 of 2 files match"), "SFV: 2 of 2 files match");
+  // The fresh preview of the folder after the run sums it again beside the check.
+  const QString afterRun = "2 tracks, 0:02, 38 KB, 128 kbps CBR; SFV: 2 of 2 files match";
+  EXPECT_EQ(awaitText("lReleaseSummary", afterRun), afterRun);
   EXPECT_TRUE(music.exists("!.sfv"));
 }
 

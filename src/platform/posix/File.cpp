@@ -96,18 +96,16 @@ void File::setModified(int64_t nanoseconds) {
 }
 
 size_t OpenFilesAvailable() {
-  // Descriptors kept for the window, the record and the copies of one group.
-  constexpr rlim_t kHeldBack = 256;
-  static const rlim_t limit = [] {
-    struct rlimit limits {};
-    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{0};
-    if (limits.rlim_cur < limits.rlim_max) {
-      limits.rlim_cur = limits.rlim_max;
-      if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
-    }
-    return limits.rlim_cur;
-  }();
-  return limit > kHeldBack ? static_cast<size_t>(limit - kHeldBack) : 0;
+  // Descriptors kept for the window, the record, and the files and copies of one
+  // group of a run (which opens again what the plan could not keep open).
+  constexpr rlim_t kHeldBack = 1024;
+  struct rlimit limits {};
+  if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return 0;
+  if (limits.rlim_cur < limits.rlim_max) {
+    limits.rlim_cur = limits.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limits) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limits);
+  }
+  return limits.rlim_cur > kHeldBack ? static_cast<size_t>(limits.rlim_cur - kHeldBack) : 0;
 }
 
 File::File(const std::string& path, OpenMode mode) {
