@@ -2,7 +2,6 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -10,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +24,7 @@
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -245,6 +243,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
 // Beyond the open files the system allows, the plan keeps what it may open and the run
 // opens the rest again, each checked to be the file the plan looked at.
 TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
+  QUAVERLY_POSIX_ONLY("fork and a limit of open files (setrlimit)");
   addSongs(1500);
   project.writeId3 = true;
   prepare(project);
@@ -308,7 +307,10 @@ protected:
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
     if (!secondName.empty()) {
-      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+      std::error_code linked;
+      std::filesystem::create_hard_link(music.native(c.renames[1].first), music.native(secondName),
+                                        linked);
+      EXPECT_FALSE(linked) << linked.message();
     }
     original = snapshot();
     originalTimes = times();
@@ -502,6 +504,7 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
 // in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
 // the clean run's folder and a second Undo the old names, bytes and times.
 TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const Case c = cases()[3];
   secondName = "f001 kept.bin";
   const Folder clean = cleanRun(c);

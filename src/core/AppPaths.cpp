@@ -144,6 +144,16 @@ std::string SettingsDirectory() {
   return roaming.empty() ? program : roaming;
 }
 
+// %LOCALAPPDATA%\Quaverly\: the records are of this machine's folders, so they do not
+// roam with the settings.
+std::string StateDirectory() {
+  const std::string settings = SettingsDirectory();
+  const std::string program = ProgramDirectory();
+  if (settings == program) return program;  // a portable copy keeps all beside itself
+  const std::string local = platform::KnownFolder(platform::UserFolder::localData);
+  return local.empty() ? settings : withBackslash(local) + "Quaverly\\";
+}
+
 std::vector<std::string> TemplateDirectories() {
   std::vector<std::string> folders;
   if (const std::string roaming = roamingFolder(); !roaming.empty())

@@ -94,7 +94,7 @@ inline int unsetenv(const char*) {
 struct rlimit {
   unsigned long long rlim_cur, rlim_max;
 };
-constexpr int RLIMIT_FSIZE = 1, SIGKILL = 9, SIGXFSZ = 25, WNOHANG = 1;
+constexpr int RLIMIT_FSIZE = 1, RLIMIT_NOFILE = 7, SIGKILL = 9, SIGXFSZ = 25, WNOHANG = 1;
 inline int setrlimit(int, const rlimit*) {
   QUAVERLY_STAND_IN("setrlimit");
 }
