@@ -108,6 +108,7 @@ TEST_F(AppPathsTest, SettingsOfAReadOnlyProgramFolderGoToTheConfigFolder) {
 // The records of runs are state, not settings: beside a portable copy, else in the
 // state folder.
 TEST_F(AppPathsTest, StateGoesBesideAPortableCopyElseToTheStateFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
   env.set("XDG_STATE_HOME", root.native("state"));
   EXPECT_EQ(StateDirectory(), programDir());
   makeProgramReadOnly();

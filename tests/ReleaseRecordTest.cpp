@@ -680,6 +680,7 @@ TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
 
 // A released track replaced by a FIFO or a folder before Undo is named, never waited on.
 TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
+  QUAVERLY_POSIX_ONLY("FIFOs");
   for (const bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
     for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
@@ -708,6 +709,7 @@ TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
 // Records that an earlier version kept beside the settings move to the state folder
 // the first time they are asked for, and are undone from there.
 TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
   addFiles(2);
   const Snapshot before = snapshot();
   makeRelease(project);
