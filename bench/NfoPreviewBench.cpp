@@ -40,18 +40,13 @@ struct PreviewSetup {
 
     quaverly::platform::SetProgramPathForTesting(program.file("quaverly"));
     project.sourceFolder = music.path();
-    quaverly::TrackTable& tracks = project.tracks;
-    tracks.setRowCount(kTracks + 1);
     for (int r = 1; r <= kTracks; ++r) {
       char number[8];
       std::snprintf(number, sizeof number, "%02d", r);
-      tracks.cell(0, r) = "Track " + std::string(number) + ".mp3";
-      tracks.cell(1, r) = number;
-      tracks.cell(2, r) = "Some Artist";
-      tracks.cell(3, r) = "A Title Of Track " + std::string(number);
-      tracks.cell(4, r) = r % 3 == 0 ? "Club Mix" : "";
+      project.tracks.append({"Track " + std::string(number) + ".mp3", number, "Some Artist",
+                             "A Title Of Track " + std::string(number),
+                             r % 3 == 0 ? "Club Mix" : ""});
     }
-    tracks.setCount(kTracks);
     project.nfo.releaseName = "Some Artist - A Release Of One Hundred Tracks";
     project.nfo.supplier = "A Friend";
     project.nfo.genre = "Dance";

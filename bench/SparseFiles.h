@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/Mp3Bytes.h"
 #include "support/MpegFrames.h"
 #include "support/TempDir.h"
 

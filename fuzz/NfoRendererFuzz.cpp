@@ -18,14 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReleaseProject project;
   project.templateName = "fuzz.qvt";
   project.sourceFolder = fuzz::scratchFolder();
-  project.tracks.setCount(2);
-  project.tracks.setRowCount(3);
-  for (int row = 1; row <= 2; ++row) {
-    project.tracks.cell(0, row) = "0" + std::to_string(row) + ".mp3";
-    project.tracks.cell(1, row) = "0" + std::to_string(row);
-    project.tracks.cell(2, row) = "Artist %TRACK%";
-    project.tracks.cell(3, row) = "Title %RELNOTES%";
-  }
+  for (const char* number : {"01", "02"})
+    project.tracks.append({std::string(number) + ".mp3", number, "Artist %TRACK%",
+                           "Title %RELNOTES%", ""});
   project.nfo.releaseName = "%TRACK% %RELNOTES% %TRACKNAME%";
   size_t statusChanges = 0;
   project.onStatusChanged = [&] { ++statusChanges; };

@@ -4,6 +4,7 @@
 
 #include "platform/FolderScan.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/MpegFrames.h"
 #include "support/TempDir.h"
 

@@ -18,6 +18,7 @@
 #include "release/ReleaseRun.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -56,26 +57,16 @@ protected:
   void add(const std::string& name, const std::string& head, const std::string& tail = kV1) {
     audio[name] = name + mp3Bytes(4000);
     music.write(name, head + audio[name] + tail);
-    TrackTable& tracks = project.tracks;
-    const int r = tracks.count() + 1;
-    tracks.setRowCount(r + 1);
-    tracks.cell(0, r) = name;
-    tracks.cell(1, r) = r < 10 ? "0" + std::to_string(r) : std::to_string(r);
-    tracks.cell(2, r) = "Zoë Ångström";
-    tracks.cell(3, r) = "A title that is much longer than thirty characters";
-    tracks.cell(4, r) = "Club Mix";
-    tracks.setCount(r);
+    const int r = project.tracks.count() + 1;
+    project.tracks.append({name, r < 10 ? "0" + std::to_string(r) : std::to_string(r),
+                           "Zoë Ångström", "A title that is much longer than thirty characters",
+                           "Club Mix"});
   }
 
   // The table as one row for the file `name`: track 01, "Artist", "Title".
   void onlyRow(const std::string& name) {
-    TrackTable& tracks = project.tracks;
-    tracks.setRowCount(2);
-    tracks.cell(0, 1) = name;
-    tracks.cell(1, 1) = "01";
-    tracks.cell(2, 1) = "Artist";
-    tracks.cell(3, 1) = "Title";
-    tracks.setCount(1);
+    project.tracks = TrackTable();
+    project.tracks.append({name, "01", "Artist", "Title", ""});
   }
 
   std::string after(int row) const { return music.read(project.tracks.cell(1, row) + ".mp3"); }

@@ -11,6 +11,7 @@
 #include "platform/IoError.h"
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/IoError.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "release/ReleasePlan.h"
 #include "support/FindingNames.h"
+#include "support/Mp3Bytes.h"
 #include "support/Portable.h"
 #include "support/TempDir.h"
 
@@ -28,15 +29,7 @@ ReleaseProject projectOver(const TempDir& dir, const std::vector<TrackRow>& rows
   project.writeId3 = false;
   project.writeNfo = false;
   project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
-  const int count = static_cast<int>(rows.size());
-  project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
-  for (int i = 1; i <= count; ++i) {
-    const TrackRow& row = rows[static_cast<size_t>(i - 1)];
-    const std::string* cells[] = {&row.oldName, &row.number, &row.artist, &row.title, &row.remix};
-    for (int column = 0; column < TrackTable::columns; ++column)
-      project.tracks.cell(column, i) = *cells[column];
-  }
-  project.tracks.setCount(count);
+  for (const TrackRow& row : rows) project.tracks.append(row);
   return project;
 }
 

@@ -36,17 +36,8 @@ std::string crlfLines(const std::vector<std::string>& lines) {
 }
 
 void setRows(TrackTable& tracks, const std::vector<TrackRow>& rows) {
-  const int count = static_cast<int>(rows.size());
-  tracks.setRowCount(count + 1);
-  for (int r = 1; r <= count; ++r) {
-    const TrackRow& row = rows[static_cast<size_t>(r - 1)];
-    tracks.cell(0, r) = row.oldName;
-    tracks.cell(1, r) = row.number;
-    tracks.cell(2, r) = row.artist;
-    tracks.cell(3, r) = row.title;
-    tracks.cell(4, r) = row.remix;
-  }
-  tracks.setCount(count);
+  tracks = TrackTable();
+  for (const TrackRow& row : rows) tracks.append(row);
 }
 
 // The program directory and the source folder are temporary folders; the template

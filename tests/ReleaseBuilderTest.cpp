@@ -17,6 +17,7 @@
 #include "release/SfvFormat.h"
 #include "support/Portable.h"
 #include "support/FakeDesktop.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -54,15 +55,7 @@ protected:
               OnDisk file = OnDisk::tagged) {
     if (file != OnDisk::absent)
       music.write(oldName, file == OnDisk::tagged ? taggedFile(oldName) : audioOf(oldName));
-    TrackTable& tracks = project.tracks;
-    const int r = tracks.count() + 1;
-    tracks.setRowCount(r + 1);
-    tracks.cell(0, r) = oldName;
-    tracks.cell(1, r) = number;
-    tracks.cell(2, r) = "Artist";
-    tracks.cell(3, r) = "Title";
-    tracks.cell(4, r) = remix;
-    tracks.setCount(r);
+    project.tracks.append({oldName, number, "Artist", "Title", remix});
   }
 
   IoError runFailure() {
@@ -323,10 +316,7 @@ TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
     project.sourceFolder = folder.path();
     project.writeNfo = true;
     project.tracks = TrackTable();
-    project.tracks.setRowCount(2);
-    project.tracks.cell(0, 1) = "a.mp3";
-    project.tracks.cell(1, 1) = "01";
-    project.tracks.setCount(1);
+    project.tracks.append({"a.mp3", "01", "", "", ""});
     c.arrange(folder);
     statuses.clear();
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
+#include "support/Mp3Bytes.h"
 #include "support/Portable.h"
 #include "support/TempDir.h"
 
@@ -243,7 +243,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
 // Beyond the open files the system allows, the plan keeps what it may open and the run
 // opens the rest again, each checked to be the file the plan looked at.
 TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
-  QUAVERLY_POSIX_ONLY("fork and a limit of open files (setrlimit)");
+  QUAVERLY_POSIX_ONLY("fork and setrlimit");
   addSongs(1500);
   project.writeId3 = true;
   prepare(project);
@@ -323,15 +323,8 @@ protected:
     project.writeId3v2 = true;
     project.tagUntagged = true;
     project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
-    const int count = static_cast<int>(c.renames.size());
-    project.tracks.setRowCount(std::max(count + 1, project.tracks.rowCount()));
-    for (int r = 1; r <= count; ++r) {
-      const auto& [from, to] = c.renames[static_cast<size_t>(r - 1)];
-      const std::string cells[] = {from, std::to_string(r), "Artist", to, ""};
-      for (int column = 0; column < TrackTable::columns; ++column)
-        project.tracks.cell(column, r) = cells[column];
-    }
-    project.tracks.setCount(count);
+    for (const auto& [from, to] : c.renames)
+      project.tracks.append({from, std::to_string(project.tracks.count() + 1), "Artist", to, ""});
   }
 
   Folder snapshot() const {

@@ -24,6 +24,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FindingNames.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/MpegFrames.h"
 #include "support/TempDir.h"
 
@@ -89,15 +90,7 @@ public:
   // A row whose file `oldName` is to become `newName`.
   void addRow(const std::string& oldName, const std::string& newName,
               const std::string& artist = "Artist") {
-    TrackTable& tracks = project.tracks;
-    const int r = tracks.count() + 1;
-    tracks.setRowCount(std::max(r + 1, tracks.rowCount()));
-    tracks.cell(0, r) = oldName;
-    tracks.cell(1, r) = "01";
-    tracks.cell(2, r) = artist;
-    tracks.cell(3, r) = newName;
-    tracks.cell(4, r) = "";
-    tracks.setCount(r);
+    project.tracks.append({oldName, "01", artist, newName, ""});
   }
   void addTagged(const std::string& oldName, const std::string& newName) {
     music.write(oldName, taggedFile(oldName));

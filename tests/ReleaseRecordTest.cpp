@@ -20,6 +20,7 @@
 #include "release/SfvFile.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -709,7 +710,7 @@ TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
 // Records that an earlier version kept beside the settings move to the state folder
 // the first time they are asked for, and are undone from there.
 TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and the XDG folders");
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
   addFiles(2);
   const Snapshot before = snapshot();
   makeRelease(project);
@@ -727,6 +728,57 @@ TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
   fs::permissions(program.path(), fs::perms(0755));
   EXPECT_EQ(project.statusText, "Undone.");
   EXPECT_EQ(snapshot(), before);
+}
+
+
+// Each folder keeps its last 10 runs: Undo Last Release undoes the newest, then the one
+// before it. A run that changes nothing records nothing.
+TEST_F(ReleaseRecordTest, TheLastTenRunsAreKeptAndUndoneNewestFirst) {
+  addFiles(2);
+  const Snapshot original = snapshot();
+  std::vector<Snapshot> after;
+  for (const char* artist : {"First", "Second", "Third"}) {
+    prepare(project);
+    for (int r = 1; r <= 2; ++r) project.tracks.cell(2, r) = artist;
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    after.push_back(snapshot());
+  }
+  std::vector<RecordedRun> history = releaseHistory(project);
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].files, 2);
+  EXPECT_FALSE(history[0].interrupted);
+  EXPECT_EQ(history[0].when.size(), std::string("2026-12-31 18:05").size()) << history[0].when;
+
+  // Nothing to do: the playlist and the NFO off, every file as it is to be.
+  project.createPlaylist = false;
+  project.writeNfo = false;
+  project.writeId3 = false;
+  prepare(project);
+  for (int r = 1; r <= 2; ++r) project.tracks.cell(2, r) = "Third";
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.");
+  EXPECT_EQ(releaseHistory(project).size(), 3u);
+  project.createPlaylist = true;
+  project.writeNfo = true;
+  project.writeId3 = true;
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), after[1]);
+  EXPECT_EQ(releaseHistory(project).size(), 2u);
+  undo();
+  EXPECT_EQ(snapshot(), after[0]);
+  undo();
+  EXPECT_EQ(snapshot(), original);
+  EXPECT_FALSE(canUndoRelease(project));
+
+  for (int run = 0; run < 12; ++run) {
+    prepare(project);
+    project.tracks.cell(2, 1) = "Artist " + std::to_string(run);
+    makeRelease(project);
+  }
+  EXPECT_EQ(releaseHistory(project).size(), 10u);
 }
 
 }  // namespace

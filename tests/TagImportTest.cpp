@@ -6,6 +6,7 @@
 
 #include "project/ReleaseProject.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -19,15 +20,7 @@ protected:
 
   void add(const std::string& name, const std::string& bytes) {
     if (!bytes.empty()) music.write(name, bytes);
-    TrackTable& tracks = project.tracks;
-    const int r = tracks.count() + 1;
-    tracks.setRowCount(std::max(r + 1, tracks.rowCount()));
-    tracks.cell(0, r) = name;
-    tracks.cell(1, r) = "99";
-    tracks.cell(2, r) = "Artist";
-    tracks.cell(3, r) = "Title";
-    tracks.cell(4, r) = "";
-    tracks.setCount(r);
+    project.tracks.append({name, "99", "Artist", "Title", ""});
   }
   TrackRow row(int r) const { return project.tracks.row(r); }
 

@@ -40,15 +40,11 @@ struct PreviewSetup {
     program.write("big.qvt", big);
     quaverly::platform::SetProgramPathForTesting(program.file("quaverly"));
     project.sourceFolder = music.path();
-    project.tracks.setRowCount(kTracks + 1);
     for (int r = 1; r <= kTracks; ++r) {
       char number[8];
       std::snprintf(number, sizeof number, "%02d", r);
-      project.tracks.cell(1, r) = number;
-      project.tracks.cell(2, r) = "Some Artist";
-      project.tracks.cell(3, r) = "A Title Of Track " + std::string(number);
+      project.tracks.append({"", number, "Some Artist", "A Title Of Track " + std::string(number), ""});
     }
-    project.tracks.setCount(kTracks);
   }
 
   void nextSupplier() { project.nfo.supplier = "Friend " + std::to_string(++change); }

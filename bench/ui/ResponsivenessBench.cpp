@@ -42,6 +42,7 @@
 #include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
 #include "support/TempDir.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/WizardWindow.h"
 
 namespace {
@@ -114,6 +115,11 @@ struct Window {
       throw std::runtime_error("the grid does not show every file");
   }
   QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+  // The preview is planned off the window's thread and shown when it is done.
+  void waitForPreview() const {
+    const auto* planning = window->findChild<quaverly::LatestOnlyWorker*>("previewPlanning");
+    while (planning->busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 };
 
 void enginePreview(benchmark::State& state, quaverly::ReleaseProject* project) {
@@ -125,7 +131,7 @@ void windowPreview(benchmark::State& state, Window* window) {
   for (auto _ : state) {
     watch.start();
     window->button("btnPreview")->click();
-    QCoreApplication::processEvents();
+    window->waitForPreview();
     watch.stop();
   }
   if (window->window->findChild<QListWidget*>("lf")->count() < kRows)

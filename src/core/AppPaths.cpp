@@ -144,12 +144,10 @@ std::string SettingsDirectory() {
   return roaming.empty() ? program : roaming;
 }
 
-// %LOCALAPPDATA%\Quaverly\: the records are of this machine's folders, so they do not
-// roam with the settings.
+// Records are state of this machine: %LOCALAPPDATA%\Quaverly\ unless portable.
 std::string StateDirectory() {
   const std::string settings = SettingsDirectory();
-  const std::string program = ProgramDirectory();
-  if (settings == program) return program;  // a portable copy keeps all beside itself
+  if (settings == ProgramDirectory()) return settings;
   const std::string local = platform::KnownFolder(platform::UserFolder::localData);
   return local.empty() ? settings : withBackslash(local) + "Quaverly\\";
 }

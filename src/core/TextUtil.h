@@ -11,8 +11,15 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
 // it grows.
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement,
                 std::string& scratch);
-// Fit a text to `width` display columns (see core/Utf8Text.h), left-aligned or centred.
+// Fit a text to exactly `width` display columns (see core/Utf8Text.h). A wide character
+// that would stand across the edge is left out and its column left blank. A width of 0
+// or less, or a fill that takes no columns (empty, or combining marks alone), gives the
+// empty text.
+// Left-aligned: the text cut to the width, then, when it fitted whole, copies of `fill`
+// up to the width, the last one cut between characters.
 void PadRight(std::string& text, const std::string& fill, int width);
+// Centred: the text between as many copies of `fill` on each side as make the whole
+// wider than the width (one at least), then cut on the right to the width.
 void PadCentre(std::string& text, const std::string& fill, int width);
 std::string AddTrailingBackslash(const std::string& path);
 std::string RemoveTrailingBackslash(const std::string& path);

@@ -1,7 +1,9 @@
 #include "naming/TrackTable.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
@@ -52,6 +54,13 @@ const std::string& TrackTable::cell(int column, int row) const {
 
 TrackRow TrackTable::row(int i) const {
   return rows_[static_cast<size_t>(i)];
+}
+
+void TrackTable::append(TrackRow row) {
+  const int r = count_ + 1;
+  setRowCount(std::max(r + 1, rowCount_));
+  rows_[static_cast<size_t>(r)] = std::move(row);
+  count_ = r;
 }
 
 void TrackTable::setCount(int count) {

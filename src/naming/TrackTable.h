@@ -25,6 +25,9 @@ public:
   // The same row without copying it, for the operations that read every row.
   const TrackRow& rowAt(int i) const { return rows_[static_cast<size_t>(i)]; }
 
+  // Adds `row` after the rows in use; the rows shown grow to hold it, never shrink.
+  void append(TrackRow row);
+
   // Used by prepare: sets the rows in use and the rows shown. Rows that are no longer
   // shown keep their cells, so a remix typed into a row outlives a shorter listing.
   void setCount(int count);

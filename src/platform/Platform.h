@@ -73,6 +73,8 @@ std::vector<FoundEntry> FindEntries(const std::string& folderAndWildcard);
 std::string ProgramPath();                               // full path of the running program
 void SetProgramPathForTesting(const std::string& path);  // "" restores the real one
 std::string TodayShortDate();                            // today in the user's short-date form
+int64_t SecondsNow();                                    // the clock, in seconds since 1970
+std::string LocalTimeText(int64_t seconds);              // local time, "2026-12-31 18:05"
 
 // Message boxes. Flags and answers use the Win32 values.
 using MessageBoxHandler =

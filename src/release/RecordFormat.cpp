@@ -170,6 +170,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files,
   Writer part;
   part.text(head.folder);
   part.u64(head.folderDevice);
+  part.u64(static_cast<uint64_t>(head.started));
   writeReplaced(part, head.nfo);
   writeReplaced(part, head.playlist);
   part.text(head.nfoText);
@@ -259,6 +260,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   Head& head = decoded.head;
   head.folder = in.text();
   head.folderDevice = in.u64();
+  head.started = static_cast<int64_t>(in.u64());
   head.nfo = readReplaced(in);
   head.playlist = readReplaced(in);
   head.nfoText = in.text();

@@ -411,12 +411,21 @@ void makeRelease(ReleaseProject& project) {
   if (plan.stopped) return project.setStatus("Stopped.");
   if (plan.blocked()) throw IoError(kErrorInvalidParameter, cannotStartMessage(plan));
   if (!confirmed()) return;
-  if (place.recordPath.empty()) {  // no folder, so nothing to change or record
+  // A run that changes nothing (every file named and tagged as it is to be, no text
+  // file to write) leaves the records of the folder's earlier runs as they are.
+  const bool changesNothing = plan.order.empty() && plan.nfoName.empty() &&
+                              plan.playlistName.empty() && plan.sfvName.empty();
+  if (place.recordPath.empty() || changesNothing) {  // nothing to change or record
     RunObserver nobody;
     return runPlan(project, plan, nobody);
   }
   RunRecorder recorder(project, std::move(place));
   runPlan(project, plan, recorder);
+  if (recorder.droppedRuns() > 0)
+    platform::MessageBoxA("To keep all release records under 2 GiB, the records of " +
+                              std::to_string(recorder.droppedRuns()) +
+                              " older runs were removed; those runs can no longer be undone.",
+                          "Make Release", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 }  // namespace quaverly

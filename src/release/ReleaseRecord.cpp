@@ -47,13 +47,20 @@ struct LoadedRecord {
   bool usable() const { return exists && problem.empty(); }
 };
 
-LoadedRecord loadRecord(const ReleaseProject& project) {
+// The record of the run `age` runs back, or by default the newest one on record: an
+// undone run leaves the one before it the newest.
+LoadedRecord loadRecord(const ReleaseProject& project, int age = -1) {
   LoadedRecord loaded;
   loaded.place = recordPlaceOf(project.sourceFolder);
   if (loaded.place.recordPath.empty()) return loaded;
   std::string bytes;
-  if (!platform::ReadWholeFile(loaded.place.recordPath, bytes)) return loaded;
-  loaded.exists = true;
+  const std::string newest = loaded.place.recordPath;
+  for (int at = age < 0 ? 0 : age; at < (age < 0 ? kRunsKept : age + 1) && !loaded.exists; ++at) {
+    loaded.place.recordPath = recordPathOf(loaded.place, at);
+    loaded.exists = platform::ReadWholeFile(loaded.place.recordPath, bytes);
+    loaded.place.recordPath = loaded.exists ? loaded.place.recordPath : newest;
+  }
+  if (!loaded.exists) return loaded;
   // Make Release looks at the record first: over a long table the window is let
   // handle its events meanwhile, as while it plans.
   const auto keepAlive = [&project] {
@@ -503,10 +510,36 @@ void undoRelease(ReleaseProject& project) {
   undoRecordedRun(project, loaded);
 }
 
+namespace {
+
+int filesOfRun(const record::Head& head) {
+  int files = 0;
+  for (const PlannedFile& file : head.files) files += file.present && (file.renames || file.writesTag);
+  return files;
+}
+
+}  // namespace
+
+std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
+  std::vector<RecordedRun> runs;
+  for (int age = 0; age < kRunsKept; ++age) {
+    const LoadedRecord loaded = loadRecord(project, age);
+    if (!loaded.usable()) continue;
+    RecordedRun run;
+    run.when = platform::LocalTimeText(loaded.decoded.head.started);
+    run.files = filesOfRun(loaded.decoded.head);
+    run.interrupted = !loaded.finished;
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   const LoadedRecord loaded = loadRecord(project);
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
+  run.when = platform::LocalTimeText(loaded.decoded.head.started);
+  run.files = filesOfRun(loaded.decoded.head);
   if (loaded.finished) return run;
   run.interrupted = true;
   const std::vector<PlannedFile>& files = loaded.decoded.head.files;

@@ -1,9 +1,11 @@
 #pragma once
 // The record of a run: every Make Release writes one before its first change, so that
-// a run cut short can be finished and any run can be undone. One record per source
-// folder lives in releases/ in the state folder (StateDirectory).
+// a run cut short can be finished and any run can be undone. Each source folder keeps
+// the records of its last 10 runs in releases/ in the state folder (StateDirectory).
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quaverly {
 
@@ -33,7 +35,19 @@ bool offerToFinishRelease(ReleaseProject& project);
 struct RunOnRecord {
   bool interrupted = false;
   int done = 0, total = 0;
+  std::string when;  // local time of its start, "2026-12-31 18:05"
+  int files = 0;     // files it changed or would change
 };
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project);
+
+// A run on record for a folder.
+struct RecordedRun {
+  std::string when;  // local time of the run's start, "2026-12-31 18:05"
+  int files;         // files the run changed or would change
+  bool interrupted;  // it did not reach its end
+};
+// The runs on record for project.sourceFolder, newest first (at most 10); Undo Last
+// Release undoes the first.
+std::vector<RecordedRun> releaseHistory(const ReleaseProject& project);
 
 }  // namespace quaverly

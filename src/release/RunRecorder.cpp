@@ -1,6 +1,8 @@
 #include "release/RunRecorder.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/AppPaths.h"
 #include "core/TextUtil.h"
@@ -39,6 +41,41 @@ std::string recordFolder() {
   return folder;
 }
 
+// All records of all folders together stay under kAllRecordsCap: the oldest go first,
+// never `kept`. Gives how many went.
+int keepRecordsUnderCap(const std::string& kept) {
+  constexpr uint64_t kAllRecordsCap = uint64_t{2} << 30;
+  const std::string folder = recordFolder();
+  const platform::FolderScan scan(folder);
+  struct Record {
+    std::string name;
+    platform::FileIdentity identity;
+  };
+  std::vector<Record> records;
+  uint64_t total = 0;
+  for (const platform::FolderEntry& entry : scan.entries()) {
+    Record record{entry.name, {}};
+    if (entry.name.find(".qvr") == std::string::npos || scan.identityOf(entry.name, record.identity) != 0)
+      continue;
+    total += record.identity.size;
+    records.push_back(std::move(record));
+  }
+  if (total <= kAllRecordsCap) return 0;
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return a.identity.modified < b.identity.modified;
+  });
+  int dropped = 0;
+  for (const Record& record : records) {
+    if (total <= kAllRecordsCap) break;
+    const std::string path = platform::NativePath(folder + record.name);
+    if (path == kept) continue;
+    platform::RemoveFileQuietly(path);
+    total -= record.identity.size;
+    ++dropped;
+  }
+  return dropped;
+}
+
 // The head is written under this name and renamed over the record when whole.
 std::string headInProgress(const RecordPlace& place) {
   return place.recordPath + ".new";
@@ -65,6 +102,13 @@ RecordPlace recordPlaceOf(const std::string& sourceFolder) {
   place.recordPath = platform::NativePath(recordFolder() + name + ".qvr");
   place.lockPath = platform::NativePath(recordFolder() + name + ".lock");
   return place;
+}
+
+std::string recordPathOf(const RecordPlace& place, int age) {
+  if (age == 0) return place.recordPath;
+  constexpr size_t kExtension = 4;  // ".qvr"
+  return place.recordPath.substr(0, place.recordPath.size() - kExtension) + "-" +
+         std::to_string(age) + ".qvr";
 }
 
 std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
@@ -120,6 +164,7 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
   if (!resuming_) {
     record::Head head;
     head.folder = place_.folder;
+    head.started = platform::SecondsNow();
     if (plan.folderAccess) head.folderDevice = plan.folderAccess->identity().device;
     head.nfo = replacedFile(plan.folder, plan.nfoName);
     head.playlist = replacedFile(plan.folder, plan.playlistName);
@@ -140,7 +185,9 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
       });
       written.sync();
       written.close();
+      keepEarlierRuns();
       platform::PutInPlace(partial, place_.recordPath);
+      droppedRuns_ = keepRecordsUnderCap(place_.recordPath);
     } catch (const IoError& error) {
       platform::RemoveFileQuietly(partial);
       throwCannotWrite(place_, error, "nothing was changed");
@@ -150,6 +197,16 @@ void RunRecorder::beforeFirstChange(const ReleasePlan& plan) {
     openForAppending();
   } catch (const IoError& error) {
     throwCannotWrite(place_, error, "nothing was changed");
+  }
+}
+
+// The folder's earlier records each move one run back; the oldest of kRunsKept goes.
+void RunRecorder::keepEarlierRuns() const {
+  platform::RemoveFileQuietly(recordPathOf(place_, kRunsKept - 1));
+  for (int age = kRunsKept - 2; age >= 0; --age) {
+    const std::string from = recordPathOf(place_, age);
+    if (platform::GetFileAttributesA(from) != platform::INVALID_FILE_ATTRIBUTES)
+      platform::PutInPlace(from, recordPathOf(place_, age + 1));
   }
 }
 

@@ -19,6 +19,11 @@ struct RecordPlace {
 };
 RecordPlace recordPlaceOf(const std::string& sourceFolder);
 
+// Each folder keeps the records of its last runs: the newest at recordPath, the one
+// `age` runs before it beside it ("<name>-<age>.qvr").
+constexpr int kRunsKept = 10;
+std::string recordPathOf(const RecordPlace& place, int age);
+
 // The lock of the folder of `place`, held by Make Release, Finish and Undo from the plan
 // to their end; nothing for a folder that does not exist. Another holder: IoError 32,
 // "Another Quaverly window is working on this folder. Try again when it has finished."
@@ -47,6 +52,8 @@ public:
 
   // Whether the run got to its end, and not stopped after a file.
   bool finished() const { return finished_; }
+  // How many records of older runs went to keep all records under 2 GiB.
+  int droppedRuns() const { return droppedRuns_; }
   // The playlist and the SFV file that finishing a record wrote, and the end of that
   // finishing.
   void notePlaylist(const std::string& bytes);
@@ -54,6 +61,7 @@ public:
   void complete();
 
 private:
+  void keepEarlierRuns() const;
   void openForAppending();
   void add(const record::Entry& entry);
   void flush();
@@ -70,6 +78,7 @@ private:
   int64_t end_ = 0;
   int64_t wholeLength_ = -1;  // finishing a record: where its last whole entry ends
   bool resuming_ = false, finished_ = false;
+  int droppedRuns_ = 0;
 };
 
 }  // namespace quaverly

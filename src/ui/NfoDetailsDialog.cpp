@@ -12,11 +12,11 @@
 #include <algorithm>
 
 #include "release/NfoDetails.h"
-#include "ui/Background.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
 #include "ui/NfoRuler.h"
 #include "ui/PageLayout.h"
+#include "ui/PictureBackdrop.h"
 #include "ui/TypingLimit.h"
 #include "ui/UiText.h"
 #include "ui/WindowPalette.h"

@@ -1,12 +1,8 @@
 #pragma once
 #include <QString>
 #include <string_view>
-#include <vector>
 
 namespace quaverly {
-
-// The lines of an NFO as the renderer writes them, each without its CR LF.
-std::vector<std::string_view> nfoLines(std::string_view nfo);
 
 // One NFO line for the screen: decoded as UTF-8, every byte that is not valid UTF-8
 // shown as the replacement character and every control character but the tab as its

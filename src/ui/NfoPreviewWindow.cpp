@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -18,10 +17,11 @@
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
+#include "release/NfoLayout.h"
 #include "release/NfoRenderer.h"
 #include "ui/DialogFonts.h"
 #include "ui/EventGuard.h"
-#include "ui/NfoColumns.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/NfoDisplayText.h"
 #include "ui/NfoInputs.h"
 #include "ui/NfoRuler.h"
@@ -34,8 +34,6 @@ namespace {
 // Long enough to let a word be typed without a refresh between its letters, short
 // enough to look immediate once the typing stops.
 constexpr int refreshDelayMs = 200;
-// With no line to measure it by, the frame is the ruler's width.
-constexpr size_t rulerColumns = 80;
 const QColor pastFrame{255, 176, 128};
 const QColor cutByTemplate{255, 236, 150};
 // The cuts named one a line in the status line's tooltip, before "and N more".
@@ -107,57 +105,46 @@ NfoScreen failedScreen(const ReleaseProject& inputs, const std::string& message,
 }
 
 // Runs on the renderer's thread: nothing may leave it but the screen.
-NfoScreen nfoScreen(const ReleaseProject& inputs) {
+NfoScreen nfoScreen(NfoInputs inputs) {
+  const std::unique_ptr<ReleaseProject> project = renderedProject(std::move(inputs));
   NfoScreen screen;
   std::vector<NfoCut> cuts;
   try {
-    NfoRendering rendering = renderWithCuts(inputs);
+    NfoRendering rendering = renderWithCuts(*project);
     screen.nfo = std::move(rendering.text);
     cuts = std::move(rendering.cuts);
   } catch (const IoError& error) {
-    return failedScreen(inputs, error.what(), error.code());
+    return failedScreen(*project, error.what(), error.code());
   } catch (const std::exception& error) {
-    return failedScreen(inputs, error.what(), 0);
+    return failedScreen(*project, error.what(), 0);
   }
 
-  const std::vector<std::string_view> lines = nfoLines(screen.nfo);
-  if (lines.empty()) {
+  const NfoLayout layout = measureNfo(screen.nfo, cuts, maxShownLines);
+  if (layout.lines.empty()) {
     screen.status = "The NFO is empty.";
     return screen;
   }
-  // The first line of an NFO draws the top of its frame in every usual template.
-  const size_t frame = lines.front().empty() ? rulerColumns : nfoColumns(lines.front());
-  size_t widest = 0, widestLine = 0, linesPastFrame = 0;
-  const size_t shownLines = std::min(lines.size(), maxShownLines);
   QStringList shown;
-  shown.reserve(static_cast<qsizetype>(shownLines));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const size_t columns = nfoColumns(line);
-    if (columns > widest) {
-      widest = columns;
-      widestLine = i + 1;
-    }
-    if (columns > frame) ++linesPastFrame;
-    if (i >= shownLines) continue;
-    if (columns <= frame) {
+  shown.reserve(static_cast<qsizetype>(layout.shownLines));
+  auto past = layout.pastFrame.begin();
+  for (size_t i = 0; i < layout.shownLines; ++i) {
+    const std::string_view line = layout.lines[i];
+    if (past == layout.pastFrame.end() || past->first != i) {
       shown << nfoDisplayLine(line);
       continue;
     }
-    const size_t cut = nfoColumnStart(line, frame);
+    const size_t cut = (past++)->second;
     const QString inside = nfoDisplayLine(line.substr(0, cut));
     screen.marks.emplace_back(static_cast<int>(i), static_cast<int>(inside.size()));
     shown << inside + nfoDisplayLine(line.substr(cut));
   }
-  if (shownLines < lines.size())
-    shown << QString("[%1 more lines not shown]").arg(lines.size() - shownLines);
+  if (layout.shownLines < layout.lines.size())
+    shown << QString("[%1 more lines not shown]").arg(layout.lines.size() - layout.shownLines);
   screen.text = shown.join('\n');
-  screen.status = widthStatus(widest, widestLine, linesPastFrame, frame, cuts.size());
+  screen.status = widthStatus(layout.widest, layout.widestLine, layout.linesPastFrame,
+                              layout.frame, cuts.size());
   screen.cutsTip = cutsTip(cuts);
-  for (const NfoCut& cut : cuts)
-    if (static_cast<size_t>(cut.line) <= shownLines &&
-        (screen.cutLines.empty() || screen.cutLines.back() != cut.line - 1))
-      screen.cutLines.push_back(cut.line - 1);
+  for (const size_t line : layout.cutLines) screen.cutLines.push_back(static_cast<int>(line));
   return screen;
 }
 
@@ -239,7 +226,7 @@ NfoPreviewWindow::NfoPreviewWindow(const ReleaseProject& project, QWidget* paren
                         text_->verticalScrollBar()->sizeHint().width();
   resize(textWidth + 12, 560);
 
-  renderer_.setMaxThreadCount(1);
+  renderer_ = new LatestOnlyWorker(this);
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(refreshDelayMs);
   connect(&refreshTimer_, &QTimer::timeout, this, [this] { guarded([&] { refresh(); }); });
@@ -248,8 +235,10 @@ NfoPreviewWindow::NfoPreviewWindow(const ReleaseProject& project, QWidget* paren
           [this] { scheduleRefresh(); });
 }
 
-NfoPreviewWindow::~NfoPreviewWindow() {
-  renderer_.waitForDone();
+NfoPreviewWindow::~NfoPreviewWindow() = default;
+
+bool NfoPreviewWindow::isRefreshing() const {
+  return renderer_->busy();
 }
 
 void NfoPreviewWindow::scheduleRefresh() {
@@ -261,32 +250,15 @@ void NfoPreviewWindow::refresh() {
   refreshTimer_.stop();
   setWindowTitle("NFO Preview: " + toQt(project_.templateName));
   watchTemplate();
-  if (refreshing_) {
-    refreshAgain_ = true;
-    return;
-  }
-  refreshing_ = true;
   // A template of 100,000 lines takes a good part of a second to render and lay out;
   // done here, it would hold up the next keystroke.
-  std::shared_ptr<const ReleaseProject> inputs = nfoInputs(project_);
-  QPointer<NfoPreviewWindow> window(this);
-  renderer_.start([inputs, window] {
-    auto screen = std::make_shared<const NfoScreen>(nfoScreen(*inputs));
-    QMetaObject::invokeMethod(
-        window, [window, screen] { window->finishRefresh(*screen); }, Qt::QueuedConnection);
-  });
-}
-
-void NfoPreviewWindow::finishRefresh(const NfoScreen& screen) {
-  refreshing_ = false;
-  if (screen.failed)
-    showError(screen);
-  else
-    showNfo(screen);
-  if (refreshAgain_) {
-    refreshAgain_ = false;
-    refresh();
-  }
+  renderer_->run([inputs = nfoInputs(project_)]() mutable { return nfoScreen(std::move(inputs)); },
+                 [this](NfoScreen&& screen) {
+                   if (screen.failed)
+                     showError(screen);
+                   else
+                     showNfo(screen);
+                 });
 }
 
 void NfoPreviewWindow::watchTemplate() {

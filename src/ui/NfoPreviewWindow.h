@@ -1,6 +1,5 @@
 #pragma once
 #include <QFileSystemWatcher>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <string>
@@ -9,6 +8,7 @@ class QLabel;
 
 namespace quaverly {
 
+class LatestOnlyWorker;
 class NfoTextView;
 struct NfoScreen;
 struct ReleaseProject;
@@ -25,9 +25,10 @@ public:
   // changes pause for a moment.
   void scheduleRefresh();
   // Renders the NFO as the project stands now, off the window's thread, and shows it
-  // when done; a refresh asked for meanwhile follows at once after it.
+  // when done; a refresh asked for meanwhile follows at once after it, and only the
+  // latest is shown.
   void refresh();
-  bool isRefreshing() const { return refreshing_; }
+  bool isRefreshing() const;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -35,7 +36,6 @@ protected:
 
 private:
   void watchTemplate();
-  void finishRefresh(const NfoScreen& screen);
   void showNfo(const NfoScreen& screen);
   void showError(const NfoScreen& screen);
 
@@ -46,8 +46,7 @@ private:
   // The template on disk: an edit or a removal there shows without a keystroke here.
   QFileSystemWatcher templateWatcher_;
   // One rendering at a time; the window waits for it before it goes.
-  QThreadPool renderer_;
-  bool refreshing_ = false, refreshAgain_ = false;
+  LatestOnlyWorker* renderer_;
   std::string shownNfo_;  // the bytes on the screen, so that an unchanged NFO is kept as it is
   bool showingNfo_ = false;
 };

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/Background.h"
+#include "ui/PictureBackdrop.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
@@ -24,12 +24,12 @@
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/InterruptedBar.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
 #include "ui/PreviewFindings.h"
 #include "ui/PreviewList.h"
-#include "ui/PreviewPlanner.h"
-#include "ui/RunLock.h"
+#include "ui/RunController.h"
 #include "ui/SfvChecker.h"
 #include "ui/TrackGrid.h"
 #include "ui/UiText.h"
@@ -39,14 +39,6 @@ namespace quaverly {
 namespace {
 
 constexpr int pageWidth = 707;
-// A run over thousands of files changes the status for every file; painting each
-// change would cost more than the work, while a person cannot read faster than this.
-constexpr qint64 statusRepaintInterval = 15;
-// Between files the window handles its events at most this often: often enough that
-// it paints and answers Stop at once, seldom enough that it costs the run nothing.
-constexpr qint64 runEventInterval = 30;
-// How long Make Release may plan before the window shows itself busy, in milliseconds.
-constexpr qint64 planningShownAfter = 50;
 // The preview follows typing once it pauses this long.
 constexpr int previewPause = 250;
 
@@ -79,14 +71,9 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
   previewTimer_->setObjectName("previewRefresh");
   previewTimer_->setSingleShot(true);
   previewTimer_->setInterval(previewPause);
-  planner_ = new PreviewPlanner(
-      project_,
-      [this](const ReleasePlan& plan, std::vector<std::string>&& lines) {
-        project_.previewLines = std::move(lines);
-        showPreview(plan);
-      },
-      this);
-  connect(previewTimer_, &QTimer::timeout, this, [this] { planner_->start(); });
+  planner_ = new LatestOnlyWorker(this);
+  planner_->setObjectName("previewPlanning");
+  connect(previewTimer_, &QTimer::timeout, this, &PageThree::planPreview);
   connect(namePattern_, &QComboBox::editTextChanged, this, &PageThree::previewSoon);
   for (QCheckBox* box : switches_) connect(box, &QCheckBox::toggled, this, &PageThree::previewSoon);
 
@@ -94,8 +81,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
     guarded([&] {
       runCountsShown_ = false;
       previewTimer_->stop();
-      planner_->start();
-      planner_->wait();
+      planPreview();
     });
   });
   connect(configureNfo_, &QPushButton::clicked, this,
@@ -106,9 +92,7 @@ PageThree::PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid
           [this] { runFolderAction(FolderAction::makeRelease); });
   connect(undo_, &QPushButton::clicked, this,
           [this] { runFolderAction(FolderAction::undoRelease); });
-  // A second press, or one that arrives after the run, asks for nothing new.
-  connect(stop_, &QPushButton::clicked, this, [this] { stopAsked_ = running_; });
-  project_.onStatusChanged = [this] { showStatus(); };
+  project_.onStatusChanged = [this] { run_->showStatus(); };
 }
 
 PageThree::~PageThree() {
@@ -220,16 +204,17 @@ void PageThree::placeControls() {
 void PageThree::placeRunControls() {
   constexpr int column = (pageWidth - 446) / 2;
   // In the place of the line that invites to Make Release, while the run goes on.
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("progress");
-  progress_->setGeometry(column, 296, 446, 16);
-  progress_->setTextVisible(true);
-  progress_->setFormat("%v of %m files");
-  progress_->setAccessibleName("Files done");
-  progress_->hide();
+  auto* progress = new QProgressBar(this);
+  progress->setObjectName("progress");
+  progress->setGeometry(column, 296, 446, 16);
+  progress->setTextVisible(true);
+  progress->setFormat("%v of %m files");
+  progress->setAccessibleName("Files done");
+  progress->hide();
   stop_ = makeButton(this, "btnStop", "&Stop", QRect((pageWidth + 140) / 2 + 8, 314, 75, 25));
   stop_->setAccessibleDescription("Ends Make Release after the file it is working on");
   stop_->hide();
+  run_ = new RunController(project_, this, {ready_, status_, makeRelease_, progress, stop_});
 }
 
 std::vector<QWidget*> PageThree::tabOrder() const {
@@ -243,10 +228,31 @@ void PageThree::setConfigureNfoVisible(bool visible) {
   previewNfo_->setVisible(visible);
 }
 
+bool PageThree::running() const {
+  return run_->running();
+}
+
 void PageThree::previewSoon() {
-  if (running_) return;
+  if (running()) return;
   runCountsShown_ = false;
   previewTimer_->start();  // a new change restarts the pause
+}
+
+void PageThree::planPreview() {
+  // Planning reads every file: a folder of many thousand files is planned off the
+  // window's thread, from a copy of the project, while the window paints and answers.
+  auto copy = std::make_shared<ReleaseProject>(project_);
+  copy->onStatusChanged = nullptr;
+  copy->onProgress = nullptr;
+  planner_->run(
+      [copy] {
+        ReleasePlan plan = previewRelease(*copy);
+        return std::make_pair(std::move(plan), std::move(copy->previewLines));
+      },
+      [this](std::pair<ReleasePlan, std::vector<std::string>>&& preview) {
+        project_.previewLines = std::move(preview.second);
+        showPreview(preview.first);
+      });
 }
 
 void PageThree::showSummary() {
@@ -291,7 +297,7 @@ void PageThree::showEvent(QShowEvent* event) {
 }
 
 void PageThree::showRecord() {
-  if (running_) return;  // the run's lock holds every control until it ends
+  if (running()) return;  // the run's lock holds every control until it ends
   showRecord(readRecord());
 }
 
@@ -303,6 +309,12 @@ std::optional<RunOnRecord> PageThree::readRecord() {
 
 void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
   undo_->setEnabled(run.has_value());
+  // Which run a press undoes: the newest on record.
+  undo_->setToolTip(run ? QString("Undoes the release of %1 (%2 files)%3")
+                              .arg(QString::fromStdString(run->when))
+                              .arg(run->files)
+                              .arg(run->interrupted ? QString(", which was interrupted") : QString())
+                        : QString());
   if (!bar_) return;
   const std::string& folder = project_.sourceFolder;
   const std::optional<RunOnRecord> interrupted =
@@ -348,34 +360,21 @@ void PageThree::showPreview(const ReleasePlan& plan) {
   showSummary();
 }
 
-void PageThree::showStatus() {
-  // Make Release sets no status before its first change (only a stop while it plans).
-  runBegan_ = runBegan_ || inMakeRelease_;
-  if (inMakeRelease_ && !running_) showRunning();
-  status_->setText(toQt(project_.statusText));
-  if (sinceStatusRepaint_.isValid() && sinceStatusRepaint_.elapsed() < statusRepaintInterval)
-    return;
-  status_->repaint();
-  sinceStatusRepaint_.start();
-}
-
 void PageThree::runFolderAction(FolderAction action) {
   previewTimer_->stop();
   planner_->discard();  // the action changes the files that it would describe
   const bool runs = action != FolderAction::undoRelease;
-  inMakeRelease_ = runs;
-  if (runs) project_.onProgress = [this](int done, int total) { return showProgress(done, total); };
-  guarded([&] { runOverFolder(project_, action); });
   // The record (also of a run that stopped or failed half way) is read, and the grid
   // shows the folder as listed again, while the run's lock still holds: a long record
   // is read with the window answering, its bar full. The preview then looks at the
   // folder afresh at the next turn of the event loop.
-  project_.onProgress = nullptr;
-  if (running_) project_.onProgress = [this](int, int total) { return showProgress(total, total); };
-  const std::optional<RunOnRecord> record = readRecord();
-  const bool ran = runBegan_;
-  grid_.showTracks();
-  endRun();
+  std::optional<RunOnRecord> record;
+  const bool ran = run_->run(
+      runs, [&] { runOverFolder(project_, action); },
+      [&] {
+        record = readRecord();
+        grid_.showTracks();
+      });
   clearPreview();
   showRecord(record);
   if (ran) showRunCounts();
@@ -385,7 +384,7 @@ void PageThree::runFolderAction(FolderAction action) {
     showSummary();
     sfvChecker_->check(AddTrailingBackslash(project_.sourceFolder), project_.sfvName);
   }
-  QTimer::singleShot(0, planner_, [this] { guarded([&] { planner_->start(); }); });
+  QTimer::singleShot(0, planner_, [this] { planPreview(); });
 }
 
 void PageThree::showRunCounts() {
@@ -393,60 +392,6 @@ void PageThree::showRunCounts() {
   const QString counts = toQt(describeRun(project_.lastRun));
   findingsSummary_->setText(counts);
   findingsSummary_->setToolTip(counts);
-}
-
-// Make Release is planning over a long table or has begun its run: from here on the
-// window shows how far it is and answers Stop, and nothing else can be changed (the
-// question, if one comes, stands over it).
-void PageThree::showRunning() {
-  running_ = true;
-  stopAsked_ = false;
-  lock_ = std::make_unique<RunLock>(window(), std::initializer_list<QWidget*>{stop_, progress_});
-  progress_->setRange(0, std::max(1, project_.tracks.count()));
-  progress_->setValue(0);
-  ready_->hide();
-  progress_->show();
-  stop_->show();
-  stop_->setFocus();
-  window()->repaint();  // also where the question box stood
-  QCoreApplication::processEvents();
-  sinceEvents_.start();
-}
-
-bool PageThree::showProgress(int done, int total) {
-  if (!running_) {
-    // Listing the folder again after a run that never began (No at the question) has
-    // nothing to show.
-    if (done > 0) return true;
-    // Planning calls with nothing done yet; only a long one shows the window busy, so
-    // that an ordinary folder goes straight to the question.
-    if (done == 0 && !sincePlanning_.isValid()) sincePlanning_.start();
-    if (done == 0 && sincePlanning_.elapsed() < planningShownAfter) return true;
-    showRunning();
-  }
-  // The first file after a long plan also paints where the question stood, and lets
-  // Stop be pressed from the start.
-  const bool first = done > 0 && !runShownFirstFile_;
-  if (first) runShownFirstFile_ = true;
-  if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= runEventInterval || done == total ||
-      first) {
-    progress_->setMaximum(total);
-    progress_->setValue(done);
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-  }
-  return !stopAsked_;
-}
-
-void PageThree::endRun() {
-  project_.onProgress = nullptr;
-  lock_.reset();
-  progress_->hide();
-  stop_->hide();
-  ready_->show();
-  if (running_) makeRelease_->setFocus();
-  running_ = inMakeRelease_ = stopAsked_ = runBegan_ = runShownFirstFile_ = false;
-  sincePlanning_.invalidate();
 }
 
 }  // namespace quaverly

@@ -1,31 +1,28 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "release/ReleaseRecord.h"
-#include "ui/Background.h"
+#include "ui/PictureBackdrop.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace quaverly {
 
 class FieldBindings;
 class InterruptedBar;
+class LatestOnlyWorker;
 enum class FolderAction;
 struct ReleasePlan;
 class PreviewList;
-class PreviewPlanner;
 struct ReleaseProject;
-class RunLock;
+class RunController;
 class SfvChecker;
 class TrackGrid;
 
@@ -59,7 +56,7 @@ public:
   // from the folder and a fresh preview of it.
   void runFolderAction(FolderAction action);
   // Make Release is running (and the window handles events between its files).
-  bool running() const { return running_; }
+  bool running() const;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -67,13 +64,11 @@ protected:
 private:
   void placeControls();
   void placeRunControls();
+  // Plans the preview of the project as it stands now; the latest plan asked for is shown.
+  void planPreview();
   void showPreview(const ReleasePlan& plan);
-  void showStatus();
   // The release summary, and after a run the check of the SFV file it wrote.
   void showSummary();
-  void showRunning();
-  bool showProgress(int done, int total);
-  void endRun();
   // The line under the list says what the run just did, until the preview is asked for.
   void showRunCounts();
   // What the folder's record says: a run on record, and whether it is interrupted.
@@ -89,16 +84,12 @@ private:
   QLabel *releaseSummary_, *findingsSummary_, *ready_, *status_;
   SfvChecker* sfvChecker_;
   QString releaseLine_, sfvLine_;  // the parts of the summary line
-  QProgressBar* progress_;
-  QElapsedTimer sinceStatusRepaint_, sinceEvents_, sincePlanning_;
   QTimer* previewTimer_;
-  PreviewPlanner* planner_;
+  LatestOnlyWorker* planner_;
   InterruptedBar* bar_ = nullptr;
   std::string barFolder_;  // the folder the bar was shown for
-  bool inMakeRelease_ = false, running_ = false, stopAsked_ = false, runBegan_ = false;
+  RunController* run_;
   bool runCountsShown_ = false;
-  bool runShownFirstFile_ = false;  // the run has shown its first file done
-  std::unique_ptr<RunLock> lock_;
 };
 
 }  // namespace quaverly

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Background.h"
+#include "ui/PictureBackdrop.h"
 
 class QComboBox;
 class QLabel;

@@ -6,6 +6,7 @@
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "release/NfoLayout.h"
 #include "release/NfoRenderer.h"
 #include "ui/NfoDisplayText.h"
 #include "ui/NfoInputs.h"
@@ -36,7 +37,7 @@ QStringList templateNames(const std::vector<std::string>& folders) {
 }
 
 QString templateTip(const ReleaseProject& project, const std::string& templateName) {
-  const std::shared_ptr<ReleaseProject> other = nfoInputs(project);
+  const std::unique_ptr<ReleaseProject> other = renderedProject(nfoInputs(project));
   other->templateName = templateName;
   std::string nfo;
   try {

@@ -19,6 +19,7 @@
 
 #include "WizardFixture.h"
 #include "naming/TrackTable.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {
@@ -37,10 +38,10 @@ protected:
   // The preview that a change asked for, once the pause after it is over.
   void waitForPreview() const {
     auto* pause = window->findChild<QTimer*>("previewRefresh");
-    auto* planning = window->findChild<QTimer*>("previewPlanning");
+    auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
     ASSERT_NE(pause, nullptr);
     ASSERT_NE(planning, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, 5000));
   }
   QStringList previewTexts() const {
     QStringList texts;

@@ -14,6 +14,7 @@
 #include "WizardFixture.h"
 #include "naming/TrackTable.h"
 #include "release/ReleaseBuilder.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {

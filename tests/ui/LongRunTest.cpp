@@ -16,6 +16,7 @@
 #include "WizardFixture.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {

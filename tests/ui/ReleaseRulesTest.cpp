@@ -6,6 +6,7 @@
 
 #include "WizardFixture.h"
 #include "release/SfvFile.h"
+#include "support/Mp3Bytes.h"
 #include "support/MpegFrames.h"
 
 namespace quaverly::test {

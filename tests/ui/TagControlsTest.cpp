@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 #include "ui/WizardFixture.h"
 
 namespace quaverly {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "WizardFixture.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {
@@ -62,6 +63,10 @@ TEST_F(UndoReleaseTest, UndoFollowsTheRecordPutsTheOldFilesBackAndThePreviewLook
   EXPECT_FALSE(undoEnabled());
   window->setSourceFolder(music.path());
   EXPECT_TRUE(undoEnabled());
+  // The button says which run it undoes.
+  const QString tip = find<QPushButton>("btnUndoRelease")->toolTip();
+  EXPECT_TRUE(tip.startsWith("Undoes the release of ") && tip.endsWith(" files)"))
+      << tip.toStdString();
 
   boxes.clear();
   click("btnUndoRelease");

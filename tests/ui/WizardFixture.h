@@ -23,7 +23,9 @@
 #include "platform/Platform.h"
 #include "release/NfoDetails.h"
 #include "support/FakeDesktop.h"
+#include "support/Mp3Bytes.h"
 #include "support/TempDir.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/WizardWindow.h"
 
 // Readable failure messages for Qt text.
@@ -73,9 +75,18 @@ protected:
     return control;
   }
 
+  // A click whose work goes on off the window's thread (Preview Filenames) returns once
+  // that work is shown, as a person waits for it.
   void click(const char* name) const {
     QWidget* control = find<QWidget>(name);
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    settle();
+  }
+  void settle() const {
+    const auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
+    if (planning) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !planning->busy(); }, 10000));
+    }
   }
 
   // Replaces the text of an edit box as a person does: select all, then type.

@@ -15,6 +15,7 @@
 #include "core/AppPaths.h"
 #include "naming/TrackTable.h"
 #include "support/Id3v2Bytes.h"
+#include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "naming/TrackTable.h"
 #include "release/NfoDetails.h"
 #include "release/ReleaseBuilder.h"
+#include "ui/LatestOnlyWorker.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NfoPreviewWindow.h"
 #include "ui/WizardWindow.h"
@@ -63,6 +64,13 @@ Control* control(QWidget* window, const char* name) {
   auto* found = window->findChild<Control*>(name);
   if (!found) std::fprintf(stderr, "no control %s\n", name);
   return found;
+}
+
+// Preview Filenames plans off the window's thread and shows the list when it is done.
+void preview(QWidget* window) {
+  control<QPushButton>(window, "btnPreview")->click();
+  const auto* planning = control<quaverly::LatestOnlyWorker>(window, "previewPlanning");
+  while (planning && planning->busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool save(QWidget* widget, const QString& path) {
@@ -215,7 +223,7 @@ int main(int argc, char** argv) {
   control<QPushButton>(&window, "btnPrepare")->click();  // the later pictures start afresh
 
   control<QPushButton>(&window, "btnNext")->click();
-  control<QPushButton>(&window, "btnPreview")->click();
+  preview(&window);
   project.setStatus("Creating 01_lumen_drift_-_night_signals__kv98.mp3");
   saved &= save(&window, output + "/page3-make-release.png");
 
@@ -228,7 +236,7 @@ int main(int argc, char** argv) {
   for (int row = 0; row < grid->rowCount() && row < 6; ++row)
     grid->item(row, 3)->setText(edited[row]);
   control<QComboBox>(&window, "Edit5")->setEditText("%artist% - %title% (%remix%).mp3");
-  control<QPushButton>(&window, "btnPreview")->click();
+  preview(&window);
   project.setStatus("");
   saved &= save(&window, output + "/page3-findings.png");
 

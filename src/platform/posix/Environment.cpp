@@ -44,4 +44,18 @@ std::string TodayShortDate() {
   return text;
 }
 
+int64_t SecondsNow() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::string LocalTimeText(int64_t seconds) {
+  const auto when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  char text[80] = {};
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  return text;
+}
+
 }  // namespace quaverly::platform

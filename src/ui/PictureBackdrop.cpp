@@ -1,4 +1,4 @@
-#include "ui/Background.h"
+#include "ui/PictureBackdrop.h"
 
 #include <QLinearGradient>
 #include <QPainter>
