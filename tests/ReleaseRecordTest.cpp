@@ -2,11 +2,15 @@
 
 #include "support/Portable.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +64,12 @@ protected:
     return files;
   }
 
+  // The newest record (older ones are "<name>-<age>.qvr").
   std::string recordPath() const {
     for (const auto& entry : fs::directory_iterator(program.native("releases")))
-      if (entry.path().extension() == ".qvr") return entry.path().string();
+      if (entry.path().extension() == ".qvr" &&
+          entry.path().stem().string().find('-') == std::string::npos)
+        return entry.path().string();
     return {};
   }
 
@@ -615,29 +622,58 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
   EXPECT_EQ(seeding.read("a.mp3"), seededA);
 }
 
+// A state folder that cannot take the record (read-only, a file in its place, full):
+// Make Release names the folder and what to do, and changes nothing.
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes)");
+  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and a file size limit (setrlimit)");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+    bool full;
+  };
+  const std::string folder = program.native("releases");
+  const Case cases[] = {
+      {"read-only", [&] { fs::create_directories(folder); fs::permissions(folder, fs::perms(0555)); },
+       [&] {
+         fs::permissions(folder, fs::perms(0755));
+         fs::remove_all(folder);
+       },
+       false},
+      {"a file in its place", [&] { program.write("releases", "not a folder"); },
+       [&] { fs::remove(folder); }, false},
+      {"full", [] {}, [] {}, true},
+  };
   addFiles(2);
   const Snapshot before = snapshot();
-  fs::create_directories(program.native("releases"));
-  fs::permissions(program.native("releases"), fs::perms(0555));
-  try {
-    makeRelease(project);
-    ADD_FAILURE() << "the run went on without its record";
-  } catch (const IoError& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.rfind("Make Release cannot write the record of this run, " +
-                                program.native("releases/"),
-                            0),
-              0u)
-        << message;
-    EXPECT_NE(message.find(". Free some space there or make it writable and try again; nothing was "
-                           "changed"),
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    rlimit unlimited{};
+    ::getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (c.full) {
+      // Files may grow to 64 bytes only: no record's head fits.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{64, unlimited.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::string message;
+    try {
+      makeRelease(project);
+    } catch (const IoError& error) {
+      message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, SIG_DFL);
+    c.mend();
+    EXPECT_NE(message.find(folder), std::string::npos) << message;
+    EXPECT_NE(message.find(". Free some space in " + program.native("releases/") +
+                           " or make it a folder that can be written, and try again; nothing "
+                           "was changed"),
               std::string::npos)
         << message;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(canUndoRelease(project));
   }
-  fs::permissions(program.native("releases"), fs::perms(0755));
-  EXPECT_EQ(snapshot(), before);
 }
 
 // What a run killed while writing its record's head, or a copy, left behind goes with
@@ -779,6 +815,152 @@ TEST_F(ReleaseRecordTest, TheLastTenRunsAreKeptAndUndoneNewestFirst) {
     makeRelease(project);
   }
   EXPECT_EQ(releaseHistory(project).size(), 10u);
+}
+
+
+// A damaged newest record is named and set aside, and Undo Last Release goes on to the
+// run before it: here the newest run renamed only a file the older runs left alone.
+TEST_F(ReleaseRecordTest, ADamagedNewestRecordIsSetAsideAndTheRunBeforeItIsUndone) {
+  project.writeId3 = false;
+  project.writeNfo = false;
+  project.createPlaylist = false;
+  addFiles(2);
+  const Snapshot original = snapshot();
+  std::vector<Snapshot> after;
+  for (const auto& [first, second] : {std::pair{"First", "Kept"}, std::pair{"Second", "Kept"},
+                                      std::pair{"Second", "Third"}}) {
+    prepare(project);
+    project.tracks.cell(2, 1) = first;
+    project.tracks.cell(2, 2) = second;
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    after.push_back(snapshot());
+  }
+  const std::string newest = platform::NativePath(recordPath());
+  program.write("releases/" + fs::path(newest).filename().string(), "QVRECORD damaged");
+  EXPECT_TRUE(canUndoRelease(project));
+  EXPECT_EQ(releaseHistory(project).size(), 2u);
+
+  // The file that holds a track's first bytes, by its name.
+  const auto nameOf = [](const Snapshot& files, const std::string& track) {
+    for (const auto& [name, bytes] : files)
+      if (bytes.rfind(track, 0) == 0) return name;
+    return std::string();
+  };
+  undo();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text.rfind("The record of the last release in this folder, " + newest, 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("It is kept as " + newest + ".damaged, and Undo Last Release goes "
+                               "on to the run before it."),
+            std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(boxes[1].text, "Undo the last release in " + music.path() + "?");
+  EXPECT_EQ(project.statusText, "Undone.");
+  Snapshot expected = after[2];
+  expected.erase(nameOf(after[2], "song1.mp3"));
+  expected[nameOf(after[0], "song1.mp3")] = after[0].at(nameOf(after[0], "song1.mp3"));
+  EXPECT_EQ(snapshot(), expected);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), original);
+  EXPECT_FALSE(canUndoRelease(project));
+  EXPECT_TRUE(fs::exists(newest + ".damaged"));
+}
+
+// Of ten runs on record the oldest is damaged: the nine after it are undone newest
+// first, each to the bytes before it, and the damaged one is left for Make Release to
+// report.
+TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
+  addFiles(2);
+  std::vector<Snapshot> after;
+  for (int run = 0; run < 10; ++run) {
+    prepare(project);
+    project.tracks.cell(2, 1) = "Artist " + std::to_string(run);
+    makeRelease(project);
+    ASSERT_EQ(project.statusText, "All Done.");
+    after.push_back(snapshot());
+  }
+  const std::string oldest = platform::NativePath(recordPath());
+  const std::string oldestName = fs::path(oldest).stem().string() + "-9.qvr";
+  ASSERT_TRUE(fs::exists(program.native("releases/" + oldestName)));
+  const std::string bytes = program.read("releases/" + oldestName);
+  program.write("releases/" + oldestName, bytes.substr(0, 40));  // cut in its head
+  EXPECT_EQ(releaseHistory(project).size(), 9u);
+  for (int run = 9; run >= 1; --run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(canUndoRelease(project));
+    undo();
+    ASSERT_EQ(project.statusText, "Undone.");
+    EXPECT_EQ(snapshot(), after[static_cast<size_t>(run - 1)]);
+  }
+  EXPECT_FALSE(canUndoRelease(project));
+  EXPECT_TRUE(releaseHistory(project).empty());
+  try {
+    undo();
+    ADD_FAILURE() << "undo trusted the damaged record";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find(oldestName), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(snapshot(), after[0]);
+}
+
+
+// All records together stay under 2 GiB: the oldest go first, whichever folder they
+// are of, never the new one, and the window says how many went. Sparse records of
+// other folders reach the cap cheaply.
+TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo) {
+  QUAVERLY_POSIX_ONLY("sparse files");
+  const auto now = fs::file_time_type::clock::now();
+  const auto record = [&](const std::string& name, std::uintmax_t mib, int daysOld) {
+    const std::string path = program.native("releases/") + name;
+    if (mib > 0) {
+      program.write("releases/" + name, "");
+      fs::resize_file(path, mib << 20);  // none of it on disk
+    }
+    fs::last_write_time(path, now - std::chrono::hours(24 * daysOld));
+    return path;
+  };
+  addFiles(2);
+  makeRelease(project);
+  const Snapshot first = snapshot();
+  const std::string firstRun = record(fs::path(recordPath()).filename().string(), 0, 4);
+  const std::string others[] = {record("00000000000000aa.qvr", 700, 3),
+                                record("00000000000000bb.qvr", 700, 2),
+                                record("00000000000000cc.qvr", 700, 1)};
+  const auto releaseAgain = [&](const char* artist) {
+    prepare(project);
+    project.tracks.cell(2, 1) = artist;
+    boxes.clear();
+    makeRelease(project);
+    EXPECT_EQ(project.statusText, "All Done.");
+    return boxes.size() == 2 ? boxes[1].text : "";
+  };
+  // 2100 MiB of others and two runs of this folder: the first run and the oldest
+  // other go.
+  EXPECT_EQ(releaseAgain("Second"),
+            "To keep all release records under 2 GiB, the records of 2 older runs were removed; "
+            "those runs can no longer be undone.");
+  EXPECT_TRUE(fs::exists(firstRun));  // the new run's
+  EXPECT_FALSE(fs::exists(firstRun.substr(0, firstRun.size() - 4) + "-1.qvr"));
+  EXPECT_FALSE(fs::exists(others[0]));
+  EXPECT_TRUE(fs::exists(others[1]) && fs::exists(others[2]));
+  EXPECT_EQ(releaseHistory(project).size(), 1u);
+
+  const std::string older = record("00000000000000dd.qvr", 700, 5);
+  const Snapshot second = snapshot();
+  EXPECT_EQ(releaseAgain("Third"),
+            "To keep all release records under 2 GiB, the record of 1 older run was removed; that "
+            "run can no longer be undone.");
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(others[1]) && fs::exists(others[2]));
+  ASSERT_EQ(releaseHistory(project).size(), 2u);
+  undo();
+  EXPECT_EQ(snapshot(), second);
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), first);
+  EXPECT_FALSE(canUndoRelease(project));
 }
 
 }  // namespace

@@ -421,11 +421,15 @@ void makeRelease(ReleaseProject& project) {
   }
   RunRecorder recorder(project, std::move(place));
   runPlan(project, plan, recorder);
-  if (recorder.droppedRuns() > 0)
-    platform::MessageBoxA("To keep all release records under 2 GiB, the records of " +
-                              std::to_string(recorder.droppedRuns()) +
-                              " older runs were removed; those runs can no longer be undone.",
-                          "Make Release", platform::MB_OK | platform::MB_ICONINFORMATION);
+  const int dropped = recorder.droppedRuns();
+  if (dropped > 0)
+    platform::MessageBoxA(
+        "To keep all release records under 2 GiB, " +
+            (dropped == 1 ? std::string("the record of 1 older run was removed; that run")
+                          : "the records of " + std::to_string(dropped) +
+                                " older runs were removed; those runs") +
+            " can no longer be undone.",
+        "Make Release", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 }  // namespace quaverly

@@ -86,6 +86,45 @@ std::string damagedMessage(const LoadedRecord& loaded) {
          ", cannot be used: " + loaded.problem + ".";
 }
 
+// The newest run on record that can be used, and every newer record that cannot; the
+// run is not usable() when no record of the folder is.
+struct NewestRun {
+  LoadedRecord run;
+  std::vector<LoadedRecord> damaged;
+};
+
+NewestRun loadNewestRun(const ReleaseProject& project) {
+  NewestRun newest;
+  for (int age = 0; age < kRunsKept; ++age) {
+    LoadedRecord loaded = loadRecord(project, age);
+    if (!loaded.exists) continue;
+    if (loaded.usable()) {
+      newest.run = std::move(loaded);
+      break;
+    }
+    newest.damaged.push_back(std::move(loaded));
+  }
+  return newest;
+}
+
+// Reports each record that cannot be used and keeps it aside, where no later reading
+// takes it for a run; `goesOn` says what the command does next.
+void setAsideDamaged(const std::vector<LoadedRecord>& damaged, const char* command,
+                     const std::string& goesOn) {
+  using namespace platform;
+  for (const LoadedRecord& loaded : damaged) {
+    std::string aside;
+    try {
+      aside = MoveAside(loaded.place.recordPath, ".damaged");
+    } catch (const IoError& error) {
+      throw IoError(error.code(), "Cannot set aside the damaged release record " +
+                                      loaded.place.recordPath + ": " + error.what());
+    }
+    MessageBoxA(damagedMessage(loaded) + " It is kept as " + aside + ", and " + goesOn, command,
+                MB_OK | MB_ICONINFORMATION);
+  }
+}
+
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size() && i < kLinesListed; ++i) text += "\n" + lines[i];
@@ -407,7 +446,8 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     }
     project.setStatus("Undoing " + file.oldName);
     restoreTags(access, folder, file, now);
-    if (now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
+    // A file the run did not rename keeps the name a later run gave it.
+    if (file.renames && now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
     if (project.onProgress) (void)project.onProgress(static_cast<int>(i) + 1, count);
   }
   const auto nameOf = [&](int32_t i) {
@@ -456,30 +496,19 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
 }  // namespace
 
 bool canUndoRelease(const ReleaseProject& project) {
-  return loadRecord(project).usable();
+  return loadNewestRun(project).run.usable();
 }
 
 bool releaseInterrupted(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadNewestRun(project).run;
   return loaded.usable() && !loaded.finished;
 }
 
 bool offerToFinishRelease(ReleaseProject& project) {
   using namespace platform;
-  const LoadedRecord loaded = loadRecord(project);
-  if (loaded.exists && !loaded.problem.empty()) {
-    std::string aside;
-    try {
-      aside = MoveAside(loaded.place.recordPath, ".damaged");
-    } catch (const IoError& error) {
-      throw IoError(error.code(), "Cannot set aside the damaged release record " +
-                                      loaded.place.recordPath + ": " + error.what());
-    }
-    MessageBoxA(damagedMessage(loaded) + " It is kept as " + aside +
-                    ", and Make Release goes on without it.",
-                "Make Release", MB_OK | MB_ICONINFORMATION);
-    return false;
-  }
+  const NewestRun newest = loadNewestRun(project);
+  setAsideDamaged(newest.damaged, "Make Release", "Make Release goes on without it.");
+  const LoadedRecord& loaded = newest.run;
   if (!loaded.usable() || loaded.finished) return false;
   if (!loaded.decoded.damage.empty()) {
     MessageBoxA("The last release in this folder was interrupted, and its record, " +
@@ -498,12 +527,17 @@ bool offerToFinishRelease(ReleaseProject& project) {
 void undoRelease(ReleaseProject& project) {
   using namespace platform;
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
-  const LoadedRecord loaded = loadRecord(project);
-  if (!loaded.exists)
+  const NewestRun newest = loadNewestRun(project);
+  const LoadedRecord& loaded = newest.run;
+  // With no run on record to go on to, a damaged record stays where Make Release
+  // finds it and says so.
+  if (!loaded.usable() && !newest.damaged.empty())
+    throw IoError(kErrorInvalidData, damagedMessage(newest.damaged.front()) + " Nothing was undone");
+  if (!loaded.usable())
     throw IoError(errorCode(ErrorKind::notFound),
                   "There is no release to undo in " + project.sourceFolder);
-  if (!loaded.problem.empty())
-    throw IoError(kErrorInvalidData, damagedMessage(loaded) + " Nothing was undone");
+  setAsideDamaged(newest.damaged, "Undo Last Release",
+                  "Undo Last Release goes on to the run before it.");
   if (MessageBoxA("Undo the last release in " + project.sourceFolder + "?", "Undo Last Release",
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -535,7 +569,7 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
 }
 
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadRecord(project);
+  const LoadedRecord loaded = loadNewestRun(project).run;
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
   run.when = platform::LocalTimeText(loaded.decoded.head.started);

@@ -11,9 +11,10 @@ namespace quaverly {
 
 struct ReleaseProject;
 
-// True when a run over project.sourceFolder is on record (finished or interrupted).
+// True when a run over project.sourceFolder is on record (finished or interrupted);
+// records that cannot be used do not count, and Undo goes on past them.
 bool canUndoRelease(const ReleaseProject& project);
-// True when that recorded run did not reach its end.
+// True when the newest run on record did not reach its end.
 bool releaseInterrupted(const ReleaseProject& project);
 // Asks "Undo the last release in <folder>?" (MB_YESNO | MB_ICONQUESTION); on Yes puts
 // every file back to its old name and old tag bytes, removes or restores the NFO and

@@ -10,6 +10,7 @@
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "project/ReleaseProject.h"
 
 namespace quaverly {
@@ -81,12 +82,18 @@ std::string headInProgress(const RecordPlace& place) {
   return place.recordPath + ".new";
 }
 
+// What to do when the folder of the records cannot take one, and that nothing changed.
+std::string recordFolderAdvice(const std::string& folder, const char* state) {
+  return ". Free some space in " + folder + " or make it a folder that can be written, and try "
+         "again; " + state;
+}
+
 [[noreturn]] void throwCannotWrite(const RecordPlace& place, const IoError& error,
                                    const char* state) {
+  const std::string folder = place.recordPath.substr(0, place.recordPath.find_last_of("/\\") + 1);
   throw IoError(error.code(), "Make Release cannot write the record of this run, " +
                                   place.recordPath + ": " + error.what() +
-                                  ". Free some space there or make it writable and try again; " +
-                                  state);
+                                  recordFolderAdvice(folder, state));
 }
 
 }  // namespace
@@ -114,8 +121,17 @@ std::string recordPathOf(const RecordPlace& place, int age) {
 std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
   if (place.lockPath.empty()) return std::nullopt;
   const std::string folder = recordFolder();
-  if (!DirectoryExists(folder)) CreateSettingsFolder(folder);
-  std::optional<platform::FolderLock> lock = platform::FolderLock::take(place.lockPath);
+  std::optional<platform::FolderLock> lock = [&] {
+    try {
+      if (!DirectoryExists(folder)) platform::CreateFolders(folder);
+      return platform::FolderLock::take(place.lockPath);
+    } catch (const IoError& error) {
+      const std::string shown = platform::NativePath(folder);
+      throw IoError(error.code(), "The records of releases cannot be kept in " + shown + ": " +
+                                      error.what() +
+                                      recordFolderAdvice(shown, "nothing was changed"));
+    }
+  }();
   if (!lock)
     throw IoError(kErrorSharingViolation,
                   "Another Quaverly window is working on this folder. Try again when it has "

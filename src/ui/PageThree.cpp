@@ -310,9 +310,10 @@ std::optional<RunOnRecord> PageThree::readRecord() {
 void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
   undo_->setEnabled(run.has_value());
   // Which run a press undoes: the newest on record.
-  undo_->setToolTip(run ? QString("Undoes the release of %1 (%2 files)%3")
+  undo_->setToolTip(run ? QString("Undoes the release of %1 (%2)%3")
                               .arg(QString::fromStdString(run->when))
-                              .arg(run->files)
+                              .arg(run->files == 1 ? QString("1 file")
+                                                   : QString("%1 files").arg(run->files))
                               .arg(run->interrupted ? QString(", which was interrupted") : QString())
                         : QString());
   if (!bar_) return;

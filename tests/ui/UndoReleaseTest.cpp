@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
+
+#include "release/ReleaseRecord.h"
 
 #include "WizardFixture.h"
 #include "support/Mp3Bytes.h"
@@ -39,6 +43,23 @@ protected:
     for (const auto& entry : std::filesystem::directory_iterator(music.path()))
       names.insert(entry.path().filename().string());
     return names;
+  }
+
+  std::map<std::string, std::string> folderBytes() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : filesInFolder()) files[name] = music.read(name);
+    return files;
+  }
+
+  QString undoTip() const { return find<QPushButton>("btnUndoRelease")->toolTip(); }
+
+  // The tooltip that names the newest run on record.
+  QString newestRunTip() const {
+    const std::vector<RecordedRun> runs = releaseHistory(project);
+    if (runs.empty()) return "no run on record";
+    return QString("Undoes the release of %1 (%2 files)")
+        .arg(QString::fromStdString(runs.front().when))
+        .arg(runs.front().files);
   }
 
   bool undoEnabled() const { return find<QPushButton>("btnUndoRelease")->isEnabled(); }
@@ -129,6 +150,50 @@ TEST_F(UndoReleaseTest, AStoppedRunCanBeUndoneAndUndoIsLockedWhileARunGoes) {
   std::filesystem::remove_all(program.native("releases"));
   click("btnNext");
   EXPECT_FALSE(undoEnabled());
+}
+
+
+// Two runs over the folder are undone newest first, each to the bytes before it; the
+// button's tooltip names the run that the next press undoes.
+TEST_F(UndoReleaseTest, UndoLastReleaseTwiceUndoesTheTwoRunsNewestFirst) {
+  click("btnMakeRelease");
+  ASSERT_EQ(status(), "All Done.");
+  const std::map<std::string, std::string> afterFirst = folderBytes();
+  const QString firstTip = undoTip();
+  EXPECT_EQ(firstTip, newestRunTip());
+  EXPECT_TRUE(firstTip.endsWith(" (3 files)")) << firstTip.toStdString();
+
+  // The second run gives one track another artist.
+  click("btnBack");
+  auto* grid = find<QTableWidget>("sg");
+  QLineEdit* editor = openCellEditor(grid, 0, 2);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "Solo");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  click("btnNext");
+  click("btnMakeRelease");
+  ASSERT_EQ(status(), "All Done.");
+  // Renamed and tagged a.mp3, and b.mp3 whose ID3v1 block is written again as it was.
+  EXPECT_EQ(undoTip(), newestRunTip());
+  EXPECT_TRUE(undoTip().endsWith(" (2 files)")) << undoTip().toStdString();
+  ASSERT_EQ(releaseHistory(project).size(), 2u);
+  ASSERT_NE(folderBytes(), afterFirst);
+
+  boxes.clear();
+  click("btnUndoRelease");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Undo the last release in " + music.path() + "?");
+  EXPECT_EQ(status(), "Undone.");
+  EXPECT_EQ(folderBytes(), afterFirst);
+  EXPECT_TRUE(undoEnabled());
+  EXPECT_EQ(undoTip(), firstTip);
+
+  click("btnUndoRelease");
+  EXPECT_EQ(status(), "Undone.");
+  EXPECT_EQ(folderBytes(), before);
+  EXPECT_FALSE(undoEnabled());
+  EXPECT_EQ(undoTip(), "");
 }
 
 }  // namespace
