@@ -275,8 +275,10 @@ TEST(AppPathsOnWindows, TheKnownFoldersHoldTheUsersFiles) {
   EXPECT_EQ(TemplatePath("none.qvt"), portable.file("none.qvt"));
   EXPECT_EQ(MusicFolder(), platform::KnownFolder(platform::UserFolder::music));
 
+  EXPECT_EQ(StateDirectory(), portable.path() + "\\");
   platform::SetProgramPathForTesting(local + "\\Programs\\Quaverly\\quaverly.exe");
   EXPECT_EQ(SettingsDirectory(), roaming + "\\Quaverly\\");
+  EXPECT_EQ(StateDirectory(), local + "\\Quaverly\\");
   platform::SetProgramPathForTesting("");
 }
 #endif

@@ -131,7 +131,10 @@ TEST_F(ReleaseBuilderTest, TheSfvFileProvesEveryTrackAsTheRunLeftIt) {
   const std::string sfv = music.read("!.sfv");
   EXPECT_EQ(sfv, sfvHeaderLine() + "\r\n" + sfvLine(first, fileCrc32(music.file(first))) + "\r\n" +
                      sfvLine(second, fileCrc32(music.file(second))) + "\r\n");
-  EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  // cksfv, the reference checker, is a Linux program that a Windows build cannot start.
+  if (!QUAVERLY_ON_WINDOWS) {
+    EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  }
   EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 2 of 2 files match");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Creating " + first, "Creating " + second,
                                                 "Writing SFV file !.sfv",

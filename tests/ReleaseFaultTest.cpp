@@ -2,7 +2,6 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
-#include "support/Portable.h"
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -25,6 +24,7 @@
 #include "support/Id3v2Bytes.h"
 #include "support/KillMidway.h"
 #include "support/Mp3Bytes.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -307,7 +307,10 @@ protected:
     for (size_t i = 0; i < c.renames.size(); ++i)
       music.write(c.renames[i].first, fileBytes(i, c.renames[i].first));
     if (!secondName.empty()) {
-      EXPECT_EQ(::link(music.native(c.renames[1].first).c_str(), music.native(secondName).c_str()), 0);
+      std::error_code linked;
+      std::filesystem::create_hard_link(music.native(c.renames[1].first), music.native(secondName),
+                                        linked);
+      EXPECT_FALSE(linked) << linked.message();
     }
     original = snapshot();
     originalTimes = times();
@@ -494,6 +497,7 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
 // in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
 // the clean run's folder and a second Undo the old names, bytes and times.
 TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
+  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const Case c = cases()[3];
   secondName = "f001 kept.bin";
   const Folder clean = cleanRun(c);

@@ -400,7 +400,10 @@ TEST_F(ReleaseRecordTest, FinishWritesTheSfvFileAndUndoPutsBackTheOldOne) {
   EXPECT_FALSE(releaseInterrupted(project));
   const SfvCheck check = checkSfv(music.path() + "/", "!.sfv");
   EXPECT_EQ(sfvCheckText(check), "SFV: 3 of 3 files match");
-  EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  // cksfv, the reference checker, is a Linux program that a Windows build cannot start.
+  if (!QUAVERLY_ON_WINDOWS) {
+    EXPECT_EQ(std::system(("cksfv -q -g '" + music.native("!.sfv") + "' >/dev/null").c_str()), 0);
+  }
   undo();
   EXPECT_EQ(snapshot(), withoutSfv);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "release/SfvFormat.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -80,6 +81,7 @@ TEST(SfvFormat, LinesOfAnSfvFile) {
 
 // The SFV file's bytes for a known folder, and cksfv's own listing of it line for line.
 TEST(SfvFile, WrittenAsCksfvListsTheFiles) {
+  QUAVERLY_POSIX_ONLY("cksfv, a Linux program, to compare with");
   TempDir dir;
   dir.write("a.mp3", "hello");
   dir.write("b c.mp3", "world x");
@@ -98,6 +100,7 @@ TEST(SfvFile, WrittenAsCksfvListsTheFiles) {
 }
 
 TEST(SfvFile, CheckSaysWhichFilesMatch) {
+  QUAVERLY_POSIX_ONLY("cksfv, a Linux program, to compare with");
   TempDir dir;
   const std::string folder = dir.path() + "/";
   dir.write("a.mp3", "hello");
@@ -150,6 +153,7 @@ TEST(SfvFile, TheSfvToCheck) {
 }
 
 TEST(SfvFile, CrcOfLargeFilesAndCancel) {
+  QUAVERLY_POSIX_ONLY("cksfv, a Linux program, to compare with");
   TempDir dir;
   std::string bytes(3 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);

@@ -19,7 +19,8 @@ namespace quaverly {
 std::string SettingsDirectory();
 
 // The folder of releases/: $XDG_STATE_HOME/quaverly/ (~/.local/state/quaverly/ when
-// unset), or the program directory for a portable copy. Ends with a separator.
+// unset), or the program directory for a portable copy; on Windows
+// %LOCALAPPDATA%\Quaverly\ unless portable. Ends with a separator.
 std::string StateDirectory();
 
 // The folders searched for "*.qvt", in this order: the program directory, then

@@ -394,27 +394,34 @@ size_t Tag::renderedLength(const Values& values, size_t space) const {
 }
 
 std::string Tag::render(const Values& values, size_t space) const {
-  std::string frames = renderValues(version_, values, trackText(values.track));
-  for (const Frame& frame : frames_) {
-    if (replaced(frame, values)) continue;
-    const size_t start = frames.size();
-    frames.append(body_, frame.offset, frame.length);
-    // A size some writer stored as a plain integer is written as version 2.4 says.
-    if (frame.plainSize)
-      putSynchsafe(frames, start + 4, static_cast<uint32_t>(frame.length - kFrameHeaderSize));
-    // The tag loses its own unsynchronisation flag; in 2.4 each frame then carries it.
-    if (version_ == 4 && (flags_ & kUnsynchronised)) frames[start + 9] |= kFrameUnsynchronised;
-  }
+  std::string tag;
+  renderInto(values, space, tag);
+  return tag;
+}
 
-  const size_t needed = kHeaderSize + frames.size();
+void Tag::renderInto(const Values& values, size_t space, std::string& tag) const {
+  const std::string frames = renderValues(version_, values, trackText(values.track));
+  size_t needed = kHeaderSize + frames.size();
+  for (const Frame& frame : frames_)
+    if (!replaced(frame, values)) needed += frame.length;
   const size_t total = needed <= space ? space : needed + kGrowPadding;
   // The footer and the extended header go: a footer forbids padding, and the extended
   // header's checksum and padding size would no longer hold.
-  std::string tag = header(version_, flags_ & kExperimental, total - kHeaderSize);
+  const std::string head = header(version_, flags_ & kExperimental, total - kHeaderSize);
+  tag.assign(head);
   tag.reserve(total);
   tag += frames;
+  for (const Frame& frame : frames_) {
+    if (replaced(frame, values)) continue;
+    const size_t start = tag.size();
+    tag.append(body_, frame.offset, frame.length);
+    // A size some writer stored as a plain integer is written as version 2.4 says.
+    if (frame.plainSize)
+      putSynchsafe(tag, start + 4, static_cast<uint32_t>(frame.length - kFrameHeaderSize));
+    // The tag loses its own unsynchronisation flag; in 2.4 each frame then carries it.
+    if (version_ == 4 && (flags_ & kUnsynchronised)) tag[start + 9] |= kFrameUnsynchronised;
+  }
   tag.resize(total, '\0');
-  return tag;
 }
 
 std::string Tag::framesSet(const Values& values) const {

@@ -50,6 +50,8 @@ public:
   // `space` bytes long when it fits in them, the rest being padding; otherwise it ends with
   // kGrowPadding bytes of padding.
   std::string render(const Values& values, size_t space) const;
+  // The same into `tag`, whose room is kept for the next tag.
+  void renderInto(const Values& values, size_t space, std::string& tag) const;
   // The length render() gives, measured from the same new frames without putting the
   // tag together.
   size_t renderedLength(const Values& values, size_t space) const;

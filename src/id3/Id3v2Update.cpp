@@ -11,28 +11,61 @@ namespace {
 
 constexpr int kFileExists = 80;  // ERROR_FILE_EXISTS
 
-// The tag the file begins with, as far as the file holds it; empty for none.
-std::string headTag(platform::File& file) {
-  if (file.size() < static_cast<int64_t>(kHeaderSize)) return {};
-  std::string head(kHeaderSize, '\0');
+// The tag the file begins with, as far as the file holds it, into `head`; empty for none.
+void headTag(platform::File& file, std::string& head) {
+  head.clear();
+  if (file.size() < static_cast<int64_t>(kHeaderSize)) return;
+  head.resize(kHeaderSize, '\0');
   file.readExactAt(0, head.data(), head.size());
   const std::optional<uint64_t> length = tagLength(head);
-  if (!length) return {};
+  if (!length) return head.clear();
   head.resize(std::min<uint64_t>(*length, static_cast<uint64_t>(file.size())));
   if (head.size() > kHeaderSize)
     file.readExactAt(kHeaderSize, head.data() + kHeaderSize, head.size() - kHeaderSize);
+}
+
+std::string headTag(platform::File& file) {
+  std::string head;
+  headTag(file, head);
   return head;
 }
 
-// With `render` off the new tag is only measured, as the plan needs no more.
-Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMissing,
-                   bool render = true) {
+// Works out `update` for the old tag it holds in oldTag; the room of its strings is kept.
+void planOver(Update& update, const Values& values, bool addWhenMissing) {
+  update.path = Path::none;
+  update.keptBecause.clear();
+  update.newTag.clear();
+  update.framesSet.clear();
+  if (update.oldTag.empty()) {
+    if (!addWhenMissing) return;
+    update.path = Path::copy;
+    update.newTag = freshTag(values);
+    update.framesSet = freshFramesSet(values);
+    return;
+  }
+  const Tag tag = Tag::parse(update.oldTag);
+  if (!tag.editable()) {
+    update.path = Path::kept;
+    update.keptBecause = tag.keptBecause();
+    return;
+  }
+  tag.renderInto(values, update.oldTag.size(), update.newTag);
+  if (update.newTag.size() - kHeaderSize > kLargestBody) {
+    update.path = Path::kept;
+    update.keptBecause = "a tag too large to grow";
+    update.newTag.clear();
+    return;
+  }
+  update.path = update.newTag.size() == update.oldTag.size() ? Path::inPlace : Path::copy;
+  update.framesSet = tag.framesSet(values);
+}
+
+// The plan of an update from the old tag, measured only, as the plan needs no more.
+Update measuredUpdate(std::string_view oldTag, const Values& values, bool addWhenMissing) {
   Update update;
-  if (render) update.oldTag = oldTag;
   if (oldTag.empty()) {
     if (!addWhenMissing) return update;
     update.path = Path::copy;
-    update.newTag = freshTag(values);
     update.framesSet = freshFramesSet(values);
     return update;
   }
@@ -42,12 +75,10 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
     update.keptBecause = tag.keptBecause();
     return update;
   }
-  if (render) update.newTag = tag.render(values, oldTag.size());
-  const size_t length = render ? update.newTag.size() : tag.renderedLength(values, oldTag.size());
+  const size_t length = tag.renderedLength(values, oldTag.size());
   if (length - kHeaderSize > kLargestBody) {
     update.path = Path::kept;
     update.keptBecause = "a tag too large to grow";
-    update.newTag.clear();
     return update;
   }
   update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
@@ -58,21 +89,30 @@ Update planFromTag(std::string_view oldTag, const Values& values, bool addWhenMi
 }  // namespace
 
 std::string renderedOver(std::string_view oldTag, const Values& values) {
-  return planFromTag(oldTag, values, false).newTag;
+  Update update;
+  update.oldTag = oldTag;
+  planOver(update, values, false);
+  return std::move(update.newTag);
 }
 
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing) {
-  const std::string oldTag = headTag(file);
-  return planFromTag(oldTag, values, addWhenMissing);
+  Update update;
+  planUpdate(file, values, addWhenMissing, update);
+  return update;
+}
+
+void planUpdate(platform::File& file, const Values& values, bool addWhenMissing, Update& update) {
+  headTag(file, update.oldTag);
+  planOver(update, values, addWhenMissing);
 }
 
 std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,
                                  bool addWhenMissing) {
   const std::optional<uint64_t> length = tagLength(head);
-  if (!length) return planFromTag({}, values, addWhenMissing);
+  if (!length) return measuredUpdate({}, values, addWhenMissing);
   const uint64_t whole = std::min<uint64_t>(*length, static_cast<uint64_t>(fileSize));
   if (head.size() < whole) return std::nullopt;
-  return planFromTag(head.substr(0, whole), values, addWhenMissing, false);
+  return measuredUpdate(head.substr(0, whole), values, addWhenMissing);
 }
 
 std::optional<Update> planUpdate(const std::string& path, const Values& values,

@@ -34,6 +34,8 @@ struct Update {
 // What writing `values` would do to the tag of the open file. With `addWhenMissing`
 // a file without an ID3v2 tag gets a new version 2.3 tag through the copy. Throws IoError.
 Update planUpdate(platform::File& file, const Values& values, bool addWhenMissing);
+// The same into `update`, whose strings keep their room for the next file.
+void planUpdate(platform::File& file, const Values& values, bool addWhenMissing, Update& update);
 
 // The tag that writing `values` puts in place of `oldTag`, a whole tag; empty when it
 // keeps its bytes.

@@ -2,6 +2,10 @@
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+#ifdef QUAVERLY_XXH3_DISPATCH
+// The library picks the widest vector unit of the processor at run time.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 

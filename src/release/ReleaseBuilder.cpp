@@ -177,13 +177,15 @@ private:
 
   void prepareTags(const PlannedFile& file, const std::string& name, PreparedStep& prepared) {
     std::shared_ptr<platform::File> opened = openChecked(file, name);
-    std::string oldHead;
+    // The tags are read and rendered into the run's own room, kept from file to file.
+    std::string& oldHead = scratch_.oldTag;
+    std::string& newHead = scratch_.newTag;
+    oldHead.clear();
+    newHead.clear();
     if (file.coversHead()) {
-      id3v2::Update update = id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags);
-      if (update.path != id3v2::Path::inPlace && update.path != id3v2::Path::copy)
+      id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
+      if (scratch_.path != id3v2::Path::inPlace && scratch_.path != id3v2::Path::copy)
         throwReplaced(name);
-      oldHead = std::move(update.oldTag);
-      prepared.newHead = std::move(update.newTag);
     }
     // The same file, untouched by its size and time; one whose tag is rewritten is
     // known by its bytes as well, which are read anyway. (An ID3v1 block alone is
@@ -200,38 +202,37 @@ private:
     TagChange& change = prepared.change;
     change.file = prepared.step->file;
     change.newSize = size - static_cast<int64_t>(oldHead.size()) +
-                     static_cast<int64_t>(prepared.newHead.size()) +
+                     static_cast<int64_t>(newHead.size()) +
                      (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
     const Fingerprints after =
-        contentFingerprints(prepared.newHead, prepared.block.empty() ? tail : prepared.block);
+        contentFingerprints(newHead, prepared.block.empty() ? tail : prepared.block);
     change.newFingerprint = after.whole;
     change.newInode = file.inode;
     if (file.coversHead()) {
-      change.recipe = id3v2::recipeFor(oldHead, prepared.newHead);
+      change.recipe = id3v2::recipeFor(oldHead, newHead);
       change.oldHeadFingerprint = before.head;
       change.newHeadFingerprint = after.head;
     }
     // A file with other names gets a copy, so that they keep their bytes; so does a tag
     // that cannot be written in place in an order that a kill leaves undoable.
-    if (file.coversHead() && prepared.newHead.size() == oldHead.size())
+    if (file.coversHead() && newHead.size() == oldHead.size())
       prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
     change.writeOrder = static_cast<uint8_t>(prepared.order);
     const bool throughCopy = file.hardLinked || links_ > 1 ||
-                             prepared.newHead.size() != oldHead.size() ||
+                             newHead.size() != oldHead.size() ||
                              prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
       prepared.copy.emplace(opened->prepareReplacement(
-          plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, prepared.newHead,
+          plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, newHead,
           prepared.block));
       change.newInode = prepared.copy->file().identity().inode;
-      prepared.newHead.clear();
       prepared.block.clear();
-    }
-    // A large tag is not held through the group's sync: it is rendered again when it
-    // is written, and known by its fingerprint.
-    if (prepared.newHead.size() > kHeldTag) {
-      prepared.newHead.clear();
+    } else if (newHead.size() > kHeldTag) {
+      // A large tag is not held through the group's sync: it is rendered again when it
+      // is written, and known by its fingerprint.
       prepared.renderAgain = true;
+    } else {
+      prepared.newHead = newHead;
     }
     prepared.recorded = file.coversHead() || throughCopy || file.addsTags;
     prepared.file = std::move(opened);
@@ -281,20 +282,21 @@ private:
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
 
-  static void writeTags(const PlannedFile& file, PreparedStep& prepared) {
+  void writeTags(const PlannedFile& file, PreparedStep& prepared) {
     if (prepared.copy) {
       prepared.copy->putInPlace(true);
       prepared.copy.reset();
       return;
     }
     platform::File& opened = *prepared.file;
+    std::string_view newHead = prepared.newHead;
     if (prepared.renderAgain) {
-      id3v2::Update update = id3v2::planUpdate(opened, file.id3v2Values, false);
-      if (contentFingerprint(update.newTag, {}) != prepared.change.newHeadFingerprint)
+      id3v2::planUpdate(opened, file.id3v2Values, false, scratch_);
+      if (contentFingerprint(scratch_.newTag, {}) != prepared.change.newHeadFingerprint)
         throwReplaced(file.oldName);
-      prepared.newHead = std::move(update.newTag);
+      newHead = scratch_.newTag;
     }
-    if (!prepared.newHead.empty()) id3v2::writeInPlace(opened, prepared.newHead, prepared.order);
+    if (!newHead.empty()) id3v2::writeInPlace(opened, newHead, prepared.order);
     if (prepared.block.empty()) return;
     try {
       opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
@@ -312,6 +314,7 @@ private:
   std::vector<std::string> nameNow_;  // each file's name as the run goes
   std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
   uint64_t links_ = 1;                // of the file last opened for its tags
+  id3v2::Update scratch_;             // room for one file's old and new tag
 };
 
 // Between the steps over the whole release of a long table (the record's head, the

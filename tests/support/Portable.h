@@ -98,6 +98,9 @@ constexpr int RLIMIT_FSIZE = 1, RLIMIT_NOFILE = 7, SIGKILL = 9, SIGXFSZ = 25, WN
 inline int setrlimit(int, const rlimit*) {
   QUAVERLY_STAND_IN("setrlimit");
 }
+inline int getrlimit(int, rlimit*) {
+  QUAVERLY_STAND_IN("getrlimit");
+}
 inline int pause() {
   QUAVERLY_STAND_IN("pause");
 }

@@ -48,24 +48,17 @@ std::string TodayShortDate() {
   return text;
 }
 
-namespace {
-
-// FILETIME counts 100 ns from 1601.
-constexpr int64_t kFrom1601To1970 = 116444736000000000;
-constexpr int64_t kTicksPerSecond = 10000000;
-
-}  // namespace
-
 int64_t SecondsNow() {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   const auto ticks =
       static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-  return (ticks - kFrom1601To1970) / kTicksPerSecond;
+  return (ticks - win32::kFrom1601To1970) / win32::kTicksPerSecond;
 }
 
 std::string LocalTimeText(int64_t seconds) {
-  const auto ticks = static_cast<uint64_t>(seconds * kTicksPerSecond + kFrom1601To1970);
+  const auto ticks =
+      static_cast<uint64_t>(seconds * win32::kTicksPerSecond + win32::kFrom1601To1970);
   const FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME universal{}, local{};
   if (!FileTimeToSystemTime(&utc, &universal) ||

@@ -88,8 +88,7 @@ FileIdentity File::identity() const {
 }
 
 void File::setModified(int64_t nanoseconds) {
-  constexpr int64_t kFrom1601To1970 = 116444736000000000;
-  const auto ticks = static_cast<uint64_t>(nanoseconds / 100 + kFrom1601To1970);
+  const auto ticks = static_cast<uint64_t>(nanoseconds / 100 + win32::kFrom1601To1970);
   const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   if (!SetFileTime(handleOf(handle_), nullptr, nullptr, &written)) throwLastError();
 }

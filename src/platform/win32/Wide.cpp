@@ -128,15 +128,14 @@ bool mayCreateIn(const std::string& folder) {
 }
 
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  // FILETIME counts 100 ns from 1601; FileIdentity counts nanoseconds from 1970.
-  constexpr int64_t kFrom1601To1970 = 116444736000000000;
   const auto written =
       static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                            info.ftLastWriteTime.dwLowDateTime);
   return {info.dwVolumeSerialNumber,
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-          (written - kFrom1601To1970) * 100, info.nNumberOfLinks,
+          (written - kFrom1601To1970) * 100,
+          info.nNumberOfLinks,
           !readOnly(info.dwFileAttributes)};
 }
 

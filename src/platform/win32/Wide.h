@@ -45,6 +45,10 @@ inline bool readOnly(DWORD attributes) {
   return attributes != 0xFFFFFFFFu && (attributes & 0x01) && !(attributes & 0x10);
 }
 
+// FILETIME counts 100 ns from 1601; the program counts from 1970.
+inline constexpr int64_t kFrom1601To1970 = 116444736000000000;  // in FILETIME ticks
+inline constexpr int64_t kTicksPerSecond = 10000000;
+
 // What the system's facts say of the file they describe: the volume and the file index
 // stand for the device and the inode.
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info);
