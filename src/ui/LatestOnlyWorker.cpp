@@ -39,6 +39,9 @@ void LatestOnlyWorker::launch(Work work) {
     } catch (...) {
       delivery = [error = std::current_exception()] { std::rethrow_exception(error); };
     }
+    // A result discarded meanwhile is let go here: a long one takes the window's thread
+    // a tenth of a second to free.
+    if (discarded_) delivery = nullptr;
     // The destructor waits for this thread before the worker goes, and a call queued to
     // a worker that has gone is dropped with it.
     QMetaObject::invokeMethod(
@@ -53,7 +56,7 @@ void LatestOnlyWorker::finished(const Delivery& delivery) {
     launch(std::exchange(waiting_, nullptr));  // what it worked from has changed since
     return;
   }
-  if (discarded_) return;
+  if (discarded_ || !delivery) return;
   guarded(delivery);
 }
 

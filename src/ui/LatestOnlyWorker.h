@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -28,6 +29,9 @@ public:
   }
   // Neither the job that is running nor one waiting is delivered.
   void discard();
+  // Whether the jobs given so far are discarded; a long job may ask, from its thread,
+  // and stop early.
+  bool discarded() const { return discarded_; }
   // A job is running or waiting.
   bool busy() const { return running_; }
 
@@ -40,7 +44,8 @@ private:
 
   QThreadPool pool_;
   Work waiting_;
-  bool running_ = false, discarded_ = false;
+  bool running_ = false;
+  std::atomic<bool> discarded_ = false;
 };
 
 }  // namespace quaverly

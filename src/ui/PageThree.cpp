@@ -243,7 +243,9 @@ void PageThree::planPreview() {
   // window's thread, from a copy of the project, while the window paints and answers.
   auto copy = std::make_shared<ReleaseProject>(project_);
   copy->onStatusChanged = nullptr;
-  copy->onProgress = nullptr;
+  // A preview discarded meanwhile (Make Release began, or the folder changed) stops at
+  // its next rows.
+  copy->onProgress = [planner = planner_](int, int) { return !planner->discarded(); };
   planner_->run(
       [copy] {
         ReleasePlan plan = previewRelease(*copy);
