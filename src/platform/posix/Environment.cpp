@@ -2,34 +2,18 @@
 
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 #include "platform/Platform.h"
+#include "platform/RunningProgram.h"
 
 namespace quaverly::platform {
 
-namespace {
-
-std::mutex programPathMutex;
-std::string programPathOverride;
-
-}  // namespace
-
-std::string ProgramPath() {
-  {
-    std::lock_guard lock(programPathMutex);
-    if (!programPathOverride.empty()) return programPathOverride;
-  }
+std::string RunningProgramPath() {
   std::string path(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0) return {};
   path.resize(static_cast<size_t>(length));
   return path;
-}
-
-void SetProgramPathForTesting(const std::string& path) {
-  std::lock_guard lock(programPathMutex);
-  programPathOverride = path;
 }
 
 // Day first, whatever the locale: the release-date stamp reads the day, the month and

@@ -1,23 +1,12 @@
 #include <cstdio>
-#include <mutex>
 
 #include "platform/Platform.h"
+#include "platform/RunningProgram.h"
 #include "platform/win32/Wide.h"
 
 namespace quaverly::platform {
 
-namespace {
-
-std::mutex programPathMutex;
-std::string programPathOverride;
-
-}  // namespace
-
-std::string ProgramPath() {
-  {
-    std::lock_guard lock(programPathMutex);
-    if (!programPathOverride.empty()) return programPathOverride;
-  }
+std::string RunningProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -30,11 +19,6 @@ std::string ProgramPath() {
   }
   if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
   return win32::toUtf8(path);
-}
-
-void SetProgramPathForTesting(const std::string& path) {
-  std::lock_guard lock(programPathMutex);
-  programPathOverride = path;
 }
 
 // Built from the clock, day first, as on every platform: the release-date stamp reads
