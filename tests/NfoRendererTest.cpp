@@ -252,7 +252,7 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
     SCOPED_TRACE(name);
     writeTemplate("[config]\r\noutput=" + name + "\r\n%NFOSTART%\r\nbody\r\n");
     const IoError error = renderFailure();
-    EXPECT_EQ(error.code(), 123);
+    EXPECT_EQ(error.code(), kErrorInvalidName);
     EXPECT_EQ(std::string(error.what()), "Invalid NFO file name in template: " + name);
   }
   EXPECT_FALSE(
@@ -267,7 +267,7 @@ TEST_F(NfoRendererTest, OutputNameThatLeavesTheFolderIsRefusedBeforeAnythingIsCr
 TEST_F(NfoRendererTest, WidthBeyond4096IsRefusedBeforeAnythingIsWritten) {
   writeTemplate("[config]\r\nrelname=651764676\r\n%NFOSTART%\r\n%RELNAME%\r\n");
   const IoError error = renderFailure();
-  EXPECT_EQ(error.code(), 13);
+  EXPECT_EQ(error.code(), kErrorInvalidData);
   EXPECT_EQ(std::string(error.what()),
             "The template t.qvt asks for a width of 651764676 for relname; at most 4096 is allowed");
   EXPECT_FALSE(music.exists("release.nfo"));
@@ -284,7 +284,7 @@ TEST_F(NfoRendererTest, TemplateWithoutMarkerFailsAndKeepsTheOldNfo) {
     music.write("release.nfo", "old contents");
     writeTemplate(bytes);
     const IoError error = renderFailure();
-    EXPECT_EQ(error.code(), 38);
+    EXPECT_EQ(error.code(), kErrorHandleEof);
     EXPECT_EQ(std::string(error.what()), "No %NFOSTART% line in template t.qvt");
     EXPECT_EQ(music.read("release.nfo"), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(music.path()),

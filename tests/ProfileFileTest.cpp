@@ -325,7 +325,7 @@ TEST_F(ProfileFileTest, AValueWithALineBreakIsRefusedAndTheFileUnchanged) {
       profile.writeString("options", "Edit2", value);
       ADD_FAILURE() << "the write went through: " << value;
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), 87);
+      EXPECT_EQ(error.code(), kErrorInvalidParameter);
       EXPECT_EQ(std::string(error.what()), "A setting cannot hold a line break");
     }
     EXPECT_EQ(bytes(), before);

@@ -256,7 +256,7 @@ TEST_F(ReleaseBuilderTest, ReadOnlyFileKeepsTheRunFromStarting) {
 
   const IoError error = runFailure();
 
-  EXPECT_EQ(error.code(), 87);
+  EXPECT_EQ(error.code(), kErrorInvalidParameter);
   EXPECT_EQ(std::string(error.what()),
             "Make Release cannot start:\nsong03.mp3 is read-only; make it writable or turn "
             "off Write ID3 tags");
@@ -282,7 +282,7 @@ TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
   project.playlistName = "";
   addRow("a.mp3", "01");
 
-  EXPECT_EQ(runFailure().code(), 87);
+  EXPECT_EQ(runFailure().code(), kErrorInvalidParameter);
 
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(folderNames(), std::vector<std::string>{"a.mp3"});
@@ -347,7 +347,7 @@ TEST_F(ReleaseBuilderTest, RunsThatFindNothingStillFinish) {
   addRow("a.mp3", "01");
   statuses.clear();
   const IoError error = runFailure();
-  EXPECT_EQ(error.code(), 87);
+  EXPECT_EQ(error.code(), kErrorInvalidParameter);
   EXPECT_EQ(std::string(error.what()), "Make Release cannot start:\nThe folder " +
                                            music.file("missing") +
                                            " does not exist or cannot be read");

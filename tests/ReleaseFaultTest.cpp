@@ -556,7 +556,7 @@ TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
       attempt();
       ADD_FAILURE() << "a second window got in";
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), 32);
+      EXPECT_EQ(error.code(), kErrorSharingViolation);
       EXPECT_EQ(std::string(error.what()), busy);
     }
   }

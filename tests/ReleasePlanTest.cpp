@@ -548,7 +548,7 @@ TEST_F(ReleasePlanTest, BlockedRunsAskNothingAndChangeNothing) {
       makeRelease(project);
       ADD_FAILURE() << "the run started";
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), 87);
+      EXPECT_EQ(error.code(), kErrorInvalidParameter);
       EXPECT_EQ(std::string(error.what()).rfind("Make Release cannot start:\n", 0), 0u);
     }
 
