@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
 #include "id3/Id3v2Tag.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRun.h"
 #include "support/FakeDesktop.h"

@@ -1,4 +1,4 @@
-#include "release/ReleaseRecord.h"
+#include "actions/UndoRelease.h"
 
 #include "support/Portable.h"
 
@@ -14,13 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
+#include "actions/Prepare.h"
 #include "naming/NamingCheck.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/RecordFormat.h"
-#include "release/ReleaseBuilder.h"
 #include "release/SfvFile.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"

@@ -15,8 +15,6 @@ class File;
 class FolderScan;
 }  // namespace platform
 
-struct ReleaseProject;
-
 // The tag values that the run cuts to fit their fields.
 struct TagCuts {
   bool artist = false, title = false, album = false, comment = false, year = false;
@@ -98,21 +96,6 @@ struct ReleasePlan {
   // The folder as the plan opened it; the run renames and opens files relative to it.
   std::shared_ptr<const platform::FolderScan> folderAccess;
 };
-
-// What Make Release would do now, computed from the project and the disk alone;
-// preview(), checkNames() and makeRelease() all read it, so they cannot disagree.
-// Reads the folder once and each file at most once; writes nothing. Over a long table
-// it calls project.onProgress(0, count) now and then, so that a window can handle its
-// events; false ends the planning with `stopped` set.
-// With `forRun` the plan also keeps each file it will write open, and renders the NFO.
-ReleasePlan planRelease(const ReleaseProject& project, bool forRun = false);
-// The same plan without the audio facts, which only the NFO and the summaries show:
-// what the audio costs the plan is measured against it.
-ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project);
-
-// Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
-// paints the findings of the plan it returns, so one press plans once.
-ReleasePlan previewRelease(ReleaseProject& project);
 
 // The text of the error that a blocked plan gives: "Make Release cannot start:" and
 // the blocking findings' messages, one a line, at most 10 and then "and N more".
