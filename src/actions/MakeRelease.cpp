@@ -182,7 +182,7 @@ private:
     newHead.clear();
     if (file.coversHead()) {
       id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
-      if (scratch_.path != id3v2::Path::inPlace && scratch_.path != id3v2::Path::copy)
+      if (scratch_.route != id3v2::Route::inPlace && scratch_.route != id3v2::Route::copy)
         throwReplaced(name);
     }
     // The same file, untouched by its size and time; one whose tag is rewritten is

@@ -570,7 +570,7 @@ private:
     if (!hasId3v2 && !file.hasId3v1) {
       if (!project_.tagUntagged) return;
       file.addsTags = true;
-      file.id3v2 = project_.writeId3v2 ? id3v2::Path::copy : id3v2::Path::none;
+      file.id3v2 = project_.writeId3v2 ? id3v2::Route::copy : id3v2::Route::none;
       if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(file.id3v2Values);
       return;
     }
@@ -578,7 +578,7 @@ private:
     const char* rest =
         file.hasId3v1 ? "; only its ID3v1 tag is written." : "; nothing is written into it.";
     if (!project_.writeId3v2) {
-      file.id3v2 = id3v2::Path::kept;
+      file.id3v2 = id3v2::Route::kept;
       finding(r, Kind::id3v2Kept, false,
               file.oldName + " keeps its old ID3v2 tag, since ID3v2 updates are off" + rest);
       return;
@@ -587,7 +587,7 @@ private:
     // that block, and a copy would cut it away with the music.
     const uint64_t tagEnd = *id3v2::tagLength(head_);
     if (file.hasId3v1 && tagEnd > static_cast<uint64_t>(file.size) - id3v1::kBlockSize) {
-      file.id3v2 = id3v2::Path::kept;
+      file.id3v2 = id3v2::Route::kept;
       finding(r, Kind::id3v2Kept, false,
               file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" +
                   rest);
@@ -600,19 +600,19 @@ private:
       try {
         update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
       } catch (const IoError& error) {
-        update = id3v2::Update{id3v2::Path::kept, error.what(), {}, {}, {}};
+        update = id3v2::Update{id3v2::Route::kept, error.what(), {}, {}, {}};
       }
     }
-    file.id3v2 = update ? update->path : id3v2::Path::kept;
+    file.id3v2 = update ? update->route : id3v2::Route::kept;
     if (update) file.id3v2Frames = std::move(update->framesSet);
-    if (file.id3v2 == id3v2::Path::kept)
+    if (file.id3v2 == id3v2::Route::kept)
       finding(r, Kind::id3v2Kept, false,
               file.oldName + " keeps its old ID3v2 tag (" +
                   (update ? update->keptBecause : std::string("the file is gone")) + ")" + rest);
   }
 
   void planTag(int r, PlannedFile& file) {
-    const bool id3v2Written = file.id3v2 == id3v2::Path::inPlace || file.id3v2 == id3v2::Path::copy;
+    const bool id3v2Written = file.id3v2 == id3v2::Route::inPlace || file.id3v2 == id3v2::Route::copy;
     file.writesTag = project_.writeId3 && (file.hasId3v1 || file.addsTags || id3v2Written);
     if (file.writesTag) ++plan_.taggedCount;
     if (!pendingRefusal_.empty()) {

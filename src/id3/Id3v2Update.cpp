@@ -32,31 +32,31 @@ std::string headTag(platform::File& file) {
 
 // Works out `update` for the old tag it holds in oldTag; the room of its strings is kept.
 void planOver(Update& update, const Values& values, bool addWhenMissing) {
-  update.path = Path::none;
+  update.route = Route::none;
   update.keptBecause.clear();
   update.newTag.clear();
   update.framesSet.clear();
   if (update.oldTag.empty()) {
     if (!addWhenMissing) return;
-    update.path = Path::copy;
+    update.route = Route::copy;
     update.newTag = freshTag(values);
     update.framesSet = freshFramesSet(values);
     return;
   }
   const Tag tag = Tag::parse(update.oldTag);
   if (!tag.editable()) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = tag.keptBecause();
     return;
   }
   tag.renderInto(values, update.oldTag.size(), update.newTag);
   if (update.newTag.size() - kHeaderSize > kLargestBody) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = "a tag too large to grow";
     update.newTag.clear();
     return;
   }
-  update.path = update.newTag.size() == update.oldTag.size() ? Path::inPlace : Path::copy;
+  update.route = update.newTag.size() == update.oldTag.size() ? Route::inPlace : Route::copy;
   update.framesSet = tag.framesSet(values);
 }
 
@@ -65,23 +65,23 @@ Update measuredUpdate(std::string_view oldTag, const Values& values, bool addWhe
   Update update;
   if (oldTag.empty()) {
     if (!addWhenMissing) return update;
-    update.path = Path::copy;
+    update.route = Route::copy;
     update.framesSet = freshFramesSet(values);
     return update;
   }
   const Tag tag = Tag::parse(oldTag);
   if (!tag.editable()) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = tag.keptBecause();
     return update;
   }
   const size_t length = tag.renderedLength(values, oldTag.size());
   if (length - kHeaderSize > kLargestBody) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = "a tag too large to grow";
     return update;
   }
-  update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
+  update.route = length == oldTag.size() ? Route::inPlace : Route::copy;
   update.framesSet = tag.framesSet(values);
   return update;
 }
@@ -124,11 +124,11 @@ std::optional<Update> planUpdate(const std::string& path, const Values& values,
 
 void applyUpdate(platform::File& file, const std::string& path, const Update& update,
                  std::string_view tail) {
-  switch (update.path) {
-    case Path::none:
-    case Path::kept: return;
-    case Path::inPlace: file.writeAllAt(0, update.newTag.data(), update.newTag.size()); return;
-    case Path::copy:
+  switch (update.route) {
+    case Route::none:
+    case Route::kept: return;
+    case Route::inPlace: file.writeAllAt(0, update.newTag.data(), update.newTag.size()); return;
+    case Route::copy:
       file.replaceAtomically(path, static_cast<int64_t>(update.oldTag.size()), file.size(),
                              update.newTag, tail);
       return;

@@ -43,7 +43,7 @@ struct PlannedFile {
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).
-  id3v2::Path id3v2 = id3v2::Path::none;
+  id3v2::Route id3v2 = id3v2::Route::none;
   id3v2::Values id3v2Values;
   std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
   bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
@@ -70,7 +70,7 @@ struct PlannedFile {
   std::shared_ptr<platform::File> opened;
 
   // Whether the run writes the ID3v2 tag at the head (and so the fingerprint covers it).
-  bool coversHead() const { return id3v2 == id3v2::Path::inPlace || id3v2 == id3v2::Path::copy; }
+  bool coversHead() const { return id3v2 == id3v2::Route::inPlace || id3v2 == id3v2::Route::copy; }
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
