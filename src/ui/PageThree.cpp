@@ -366,17 +366,14 @@ void PageThree::runFolderAction(FolderAction action) {
   previewTimer_->stop();
   planner_->discard();  // the action changes the files that it would describe
   const bool runs = action != FolderAction::undoRelease;
-  // The record (also of a run that stopped or failed half way) is read, and the grid
-  // shows the folder as listed again, while the run's lock still holds: a long record
-  // is read with the window answering, its bar full. The preview then looks at the
-  // folder afresh at the next turn of the event loop.
+  // The record (also of a run that stopped or failed half way) is read with the run, and
+  // the grid shows the folder as listed again. The preview then looks at the folder
+  // afresh at the next turn of the event loop.
   std::optional<RunOnRecord> record;
   const bool ran = run_->run(
-      runs, [&] { runOverFolder(project_, action); },
-      [&] {
-        record = readRecord();
-        grid_.showTracks();
-      });
+      runs, [action](ReleaseProject& project) { runOverFolder(project, action); },
+      [&record](const ReleaseProject& project) { record = runOnRecord(project); });
+  grid_.showTracks();
   clearPreview();
   showRecord(record);
   if (ran) showRunCounts();
