@@ -101,6 +101,9 @@ struct RunController::Conversation {
 };
 
 void RunController::runOffThread(const Action& action, const Action& afterwards) {
+  // The time to show the window busy counts from the press, the copy included.
+  const auto showBusyAt =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(planningShownAfter);
   // The run works on a copy, without the preview lines, which it does not read.
   std::vector<std::string> lines = std::move(project_.previewLines);
   auto copy = std::make_shared<ReleaseProject>(project_);
@@ -189,7 +192,10 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
   {
     std::unique_lock lock(talk.mutex);
     while (true) {
-      talk.changed.wait(lock, [&] { return talk.ended || talk.wantsShowing || talk.question; });
+      // A plan that takes long shows the window busy, however seldom it reports.
+      const bool planned = talk.changed.wait_until(lock, showBusyAt, [&] {
+        return talk.ended || talk.wantsShowing || talk.question;
+      });
       if (talk.question) {
         const std::function<int()> question = std::exchange(talk.question, nullptr);
         lock.unlock();
@@ -200,6 +206,7 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
         continue;
       }
       if (talk.ended) break;
+      if (!planned) talk.wantsShowing = true;
       // The run is shown from here on, its status as it stands.
       talk.shown = true;
       talk.waiting = &ending;
