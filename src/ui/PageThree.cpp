@@ -241,7 +241,10 @@ void PageThree::previewSoon() {
 void PageThree::planPreview() {
   // Planning reads every file: a folder of many thousand files is planned off the
   // window's thread, from a copy of the project, while the window paints and answers.
+  // The copy leaves out the lines of the last preview, which the new one replaces.
+  std::vector<std::string> lines = std::move(project_.previewLines);
   auto copy = std::make_shared<ReleaseProject>(project_);
+  project_.previewLines = std::move(lines);
   copy->onStatusChanged = nullptr;
   // A preview discarded meanwhile (Make Release began, or the folder changed) stops at
   // its next rows.
