@@ -18,11 +18,12 @@
 
 #include "RatioReporter.h"
 #include "SparseFiles.h"
+#include "actions/MakeRelease.h"
+#include "actions/Prepare.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
 #include "support/Id3v2Bytes.h"
 #include "support/TempDir.h"
 

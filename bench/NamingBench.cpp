@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "project/ReleaseProject.h"
+#include "actions/PlanRelease.h"
+#include "actions/Prepare.h"
 #include "naming/FileNaming.h"
 #include "naming/NamingCheck.h"
 #include "platform/FolderNames.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "support/TempDir.h"
 
 namespace quaverly {

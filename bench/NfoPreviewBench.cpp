@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "actions/RenderNfo.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/NfoRenderer.h"

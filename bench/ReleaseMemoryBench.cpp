@@ -10,10 +10,11 @@
 #include <string>
 
 #include "SparseFiles.h"
+#include "actions/MakeRelease.h"
+#include "actions/Prepare.h"
 #include "naming/TrackTable.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
 #include "support/TempDir.h"
 
 namespace {

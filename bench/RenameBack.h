@@ -10,7 +10,7 @@
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
+#include "actions/MakeRelease.h"
 #include "support/TempDir.h"
 
 namespace quaverly::bench {

@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)id3v2::readValues(path);
   const std::string after = fuzz::readFile(path);
 
-  if (update.path == id3v2::Path::none || update.path == id3v2::Path::kept) {
+  if (update.route == id3v2::Route::none || update.route == id3v2::Route::kept) {
     if (after != before) fuzz::invariantBroken("a tag that was kept changed the file");
     return 0;
   }
   if (before.compare(update.oldTag.size(), std::string::npos, after, update.newTag.size(),
                      std::string::npos) != 0)
     fuzz::invariantBroken("a byte after the tag changed");
-  if (update.path == id3v2::Path::inPlace && after.size() != before.size())
+  if (update.route == id3v2::Route::inPlace && after.size() != before.size())
     fuzz::invariantBroken("an update in place changed the file's size");
   const std::string newTag = after.substr(0, update.newTag.size());
   const id3v2::Tag written = id3v2::Tag::parse(newTag);

@@ -1,8 +1,9 @@
 // Any bytes as an NFO template, rendered over a small track table.
 #include "FuzzSupport.h"
+#include "actions/RenderNfo.h"
 #include "platform/IoError.h"
-#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/NfoRenderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,9 @@
 #include <iterator>
 #include <random>
 
-#include "project/ReleaseProject.h"
+#include "actions/PlanRelease.h"
 #include "core/TextUtil.h"
+#include "project/ReleaseProject.h"
 
 namespace quaverly {
 namespace {

@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
 #include "id3/Id3v2Tag.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRun.h"
 #include "support/FakeDesktop.h"
@@ -86,9 +87,9 @@ TEST_F(Id3v2ReleaseTest, TagsAreUpdatedInPlaceOrThroughACopyAndEveryAudioByteSta
   add("tight.mp3", tagOf(4, 0));
   add("only-v2.mp3", tagOf(3, 1500), "");
   const ReleasePlan plan = planRelease(project);
-  EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::inPlace);
-  EXPECT_EQ(plan.files[1].id3v2, id3v2::Path::copy);
-  EXPECT_EQ(plan.files[2].id3v2, id3v2::Path::inPlace);
+  EXPECT_EQ(plan.files[0].id3v2, id3v2::Route::inPlace);
+  EXPECT_EQ(plan.files[1].id3v2, id3v2::Route::copy);
+  EXPECT_EQ(plan.files[2].id3v2, id3v2::Route::inPlace);
   // The ID3v1 tag cuts the title; the ID3v2 tags take it whole.
   for (const NamingFinding& finding : plan.findings) EXPECT_EQ(finding.kind, Kind::tagValueCut);
   makeRelease(project);
@@ -137,8 +138,8 @@ TEST_F(Id3v2ReleaseTest, ALongTagIsPlannedWholeAndWrittenAsPlanned) {
   add("padded.mp3", longTag(1500));
   add("tight.mp3", longTag(0));
   const ReleasePlan plan = planRelease(project);
-  EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::inPlace);
-  EXPECT_EQ(plan.files[1].id3v2, id3v2::Path::copy);
+  EXPECT_EQ(plan.files[0].id3v2, id3v2::Route::inPlace);
+  EXPECT_EQ(plan.files[1].id3v2, id3v2::Route::copy);
   makeRelease(project);
   ASSERT_EQ(project.statusText, "All Done.");
   EXPECT_EQ(after(1).size(), longTag(1500).size() + audio["padded.mp3"].size() + 128);
@@ -192,7 +193,7 @@ TEST_F(Id3v2ReleaseTest, ATagThatOverlapsTheId3v1BlockIsKept) {
   music.write("over.mp3", head + bare + kV1);
   onlyRow("over.mp3");
   const ReleasePlan plan = planRelease(project);
-  EXPECT_EQ(plan.files[0].id3v2, id3v2::Path::kept);
+  EXPECT_EQ(plan.files[0].id3v2, id3v2::Route::kept);
   EXPECT_TRUE(finds(plan, 1, Kind::id3v2Kept));
   EXPECT_FALSE(plan.blocked());
   makeRelease(project);

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
-using id3v2::Path;
+using id3v2::Route;
 
 const id3v2::Values kValues{"New Title", "New Artist", "", "01", "2026", "new comment"};
 const std::string kAudio = mp3Bytes(5000, id3Block("Old", "Old", "", "1990", "", 3));
@@ -72,7 +72,7 @@ TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
   struct stat before {};
   ASSERT_EQ(::stat(music.native("a.mp3").c_str(), &before), 0);
 
-  EXPECT_EQ(update("a.mp3").path, Path::inPlace);
+  EXPECT_EQ(update("a.mp3").route, Route::inPlace);
   EXPECT_EQ(music.read("a.mp3").size(), tag.size() + kAudio.size());
   expectAudioKept("a.mp3", tag);
   struct stat after {};
@@ -91,7 +91,7 @@ TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes)
   ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
 
   const id3v2::Update done = update("a.mp3");
-  EXPECT_EQ(done.path, Path::copy);
+  EXPECT_EQ(done.route, Route::copy);
   EXPECT_EQ(done.oldTag, tag);
   expectAudioKept("a.mp3", tag);
   struct stat after {};
@@ -106,21 +106,21 @@ TEST_F(Id3v2UpdateTest, TagsThatAreKeptAndFilesWithoutOneKeepEveryByte) {
   struct Case {
     const char* name;
     std::string bytes;
-    Path path;
+    Route route;
   } cases[] = {
-      {"v22.mp3", id3v2Tag(2, std::string("TT2\0\0\x06\0Title", 13), 100) + kAudio, Path::kept},
-      {"damaged.mp3", id3v2Tag(3, "TIT2" + bigEndianBytes(9000) + "xx", 40) + kAudio, Path::kept},
+      {"v22.mp3", id3v2Tag(2, std::string("TT2\0\0\x06\0Title", 13), 100) + kAudio, Route::kept},
+      {"damaged.mp3", id3v2Tag(3, "TIT2" + bigEndianBytes(9000) + "xx", 40) + kAudio, Route::kept},
       {"past-the-end.mp3",
-       id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "t")), 90000).substr(0, 500), Path::kept},
-      {"untagged.mp3", kAudio, Path::none},
-      {"tiny.mp3", "ID3", Path::none},
+       id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, "t")), 90000).substr(0, 500), Route::kept},
+      {"untagged.mp3", kAudio, Route::none},
+      {"tiny.mp3", "ID3", Route::none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     music.write(c.name, c.bytes);
     const id3v2::Update done = update(c.name);
-    EXPECT_EQ(done.path, c.path);
-    EXPECT_EQ(c.path == Path::kept, !done.keptBecause.empty());
+    EXPECT_EQ(done.route, c.route);
+    EXPECT_EQ(c.route == Route::kept, !done.keptBecause.empty());
     EXPECT_TRUE(music.read(c.name) == c.bytes);
   }
 }
@@ -131,7 +131,7 @@ TEST_F(Id3v2UpdateTest, ALargePictureAndASecondTagAfterTheFirstKeepTheirBytes) {
   const std::string big = id3v2Tag(3, id3v2Frame(3, "APIC", picture), 600);
   const std::string second = id3v2Tag(4, id3v2Frame(4, "TIT2", textBody(3, "second")), 10);
   music.write("a.mp3", big + second + kAudio);
-  EXPECT_EQ(update("a.mp3").path, Path::inPlace);
+  EXPECT_EQ(update("a.mp3").route, Route::inPlace);
   const std::string after = music.read("a.mp3");
   ASSERT_EQ(after.size(), big.size() + second.size() + kAudio.size());
   EXPECT_NE(after.find(id3v2Frame(3, "APIC", picture)), std::string::npos);
@@ -142,7 +142,7 @@ TEST_F(Id3v2UpdateTest, ALargePictureAndASecondTagAfterTheFirstKeepTheirBytes) {
 TEST_F(Id3v2UpdateTest, AFileThatIsAllTagAndNoAudioGrows) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag);
-  EXPECT_EQ(update("a.mp3").path, Path::copy);
+  EXPECT_EQ(update("a.mp3").route, Route::copy);
   const std::string after = music.read("a.mp3");
   EXPECT_EQ(*id3v2::tagLength(after), after.size());
 }

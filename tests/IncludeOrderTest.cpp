@@ -1,7 +1,6 @@
-// The engine's folders depend on each other in one direction only:
-// platform, core, then id3 and naming, then release, then project. A header never
-// includes one from a folder further along; a source file may also include the project
-// aggregate, since the operations over the whole project are defined there.
+// The folders depend on each other in one direction only: platform, core, then id3 and
+// naming, then release, project, actions, ui and app. No file, header or source,
+// includes one from a folder further along.
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int> kRank = {{"platform", 0}, {"core", 1},    {"id3", 2},
                                           {"naming", 2},   {"release", 3}, {"project", 4},
-                                          {"ui", 5},       {"app", 6}};
+                                          {"actions", 5},  {"ui", 6},      {"app", 7}};
 
 struct Include {
   std::string folder;
@@ -52,9 +51,7 @@ TEST(IncludeOrderTest, NoFileIncludesAFolderFurtherAlong) {
     for (const Include& inc : includesOf(file)) {
       const auto theirs = kRank.find(inc.folder);
       if (theirs == kRank.end()) continue;  // a library's header, such as <QWidget> or taglib/
-      const bool projectFromSource =
-          ext == ".cpp" && inc.folder == "project" && own->second < kRank.at("project");
-      EXPECT_TRUE(theirs->second <= own->second || projectFromSource)
+      EXPECT_LE(theirs->second, own->second)
           << fs::relative(file, src).string() << ":" << inc.line << " includes "
           << inc.folder << "/, which depends on " << folder << "/";
     }

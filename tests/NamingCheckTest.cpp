@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "project/ReleaseProject.h"
+#include "actions/PlanRelease.h"
+#include "actions/Prepare.h"
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/ReleasePlan.h"
 #include "support/FindingNames.h"
 #include "support/Mp3Bytes.h"

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/PlanRelease.h"
+#include "actions/RenderNfo.h"
 #include "core/Utf8Text.h"
 #include "platform/IoError.h"
-#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/ReleasePlan.h"
 #include "support/FakeDesktop.h"
 #include "support/MpegFrames.h"

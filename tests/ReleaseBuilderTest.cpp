@@ -1,4 +1,4 @@
-#include "release/ReleaseBuilder.h"
+#include "actions/MakeRelease.h"
 
 #include <algorithm>
 #include <cerrno>

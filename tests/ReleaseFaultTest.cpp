@@ -15,13 +15,14 @@
 #include <functional>
 #include <vector>
 
+#include "actions/MakeRelease.h"
+#include "actions/Prepare.h"
+#include "actions/UndoRelease.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
-#include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/ChildProcess.h"

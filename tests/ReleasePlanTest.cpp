@@ -16,11 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
+#include "actions/UndoRelease.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
-#include "release/ReleaseRecord.h"
 #include "support/FakeDesktop.h"
 #include "support/FindingNames.h"
 #include "support/Id3v2Bytes.h"

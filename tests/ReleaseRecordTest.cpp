@@ -1,4 +1,4 @@
-#include "release/ReleaseRecord.h"
+#include "actions/UndoRelease.h"
 
 #include "support/Portable.h"
 
@@ -14,13 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
+#include "actions/Prepare.h"
 #include "naming/NamingCheck.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/RecordFormat.h"
-#include "release/ReleaseBuilder.h"
 #include "release/SfvFile.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
@@ -111,6 +113,27 @@ TEST_F(ReleaseRecordTest, UndoPutsTheFolderBackByteForByteAndThenHasNothingToUnd
     EXPECT_EQ(std::string(error.what()), "There is no release to undo in " + music.path());
   }
   EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReleaseRecordTest, UndoOfAFolderThatIsGoneNamesItAndKeepsTheRecordForWhenItIsBack) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string away = music.path() + "-away";
+  fs::rename(music.path(), away);
+  try {
+    undo();
+    ADD_FAILURE() << "an undo without its folder did not fail";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot undo the release in " + music.path() +
+                  ": the folder is gone. Put it back where it was, then press Undo again");
+  }
+  EXPECT_TRUE(boxes.empty());
+  fs::rename(away, music.path());
+  undo();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(project.statusText, "Undone.");
 }
 
 TEST_F(ReleaseRecordTest, NoAtTheUndoQuestionKeepsTheRelease) {

@@ -1,6 +1,6 @@
 // Filling the track table from the files' own tags and from their names, over a small
 // folder of files built byte by byte.
-#include "naming/TagImport.h"
+#include "actions/FillRows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "actions/Prepare.h"
 #include "naming/FileNaming.h"
 #include "project/ReleaseProject.h"
 #include "support/TempDir.h"

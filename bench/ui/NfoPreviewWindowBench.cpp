@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../RatioReporter.h"
+#include "actions/RenderNfo.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/NfoRenderer.h"

@@ -9,8 +9,6 @@ namespace quaverly::id3v2 {
 
 namespace {
 
-constexpr int kFileExists = 80;  // ERROR_FILE_EXISTS
-
 // The tag the file begins with, as far as the file holds it, into `head`; empty for none.
 void headTag(platform::File& file, std::string& head) {
   head.clear();
@@ -32,31 +30,31 @@ std::string headTag(platform::File& file) {
 
 // Works out `update` for the old tag it holds in oldTag; the room of its strings is kept.
 void planOver(Update& update, const Values& values, bool addWhenMissing) {
-  update.path = Path::none;
+  update.route = Route::none;
   update.keptBecause.clear();
   update.newTag.clear();
   update.framesSet.clear();
   if (update.oldTag.empty()) {
     if (!addWhenMissing) return;
-    update.path = Path::copy;
+    update.route = Route::copy;
     update.newTag = freshTag(values);
     update.framesSet = freshFramesSet(values);
     return;
   }
   const Tag tag = Tag::parse(update.oldTag);
   if (!tag.editable()) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = tag.keptBecause();
     return;
   }
   tag.renderInto(values, update.oldTag.size(), update.newTag);
   if (update.newTag.size() - kHeaderSize > kLargestBody) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = "a tag too large to grow";
     update.newTag.clear();
     return;
   }
-  update.path = update.newTag.size() == update.oldTag.size() ? Path::inPlace : Path::copy;
+  update.route = update.newTag.size() == update.oldTag.size() ? Route::inPlace : Route::copy;
   update.framesSet = tag.framesSet(values);
 }
 
@@ -65,23 +63,23 @@ Update measuredUpdate(std::string_view oldTag, const Values& values, bool addWhe
   Update update;
   if (oldTag.empty()) {
     if (!addWhenMissing) return update;
-    update.path = Path::copy;
+    update.route = Route::copy;
     update.framesSet = freshFramesSet(values);
     return update;
   }
   const Tag tag = Tag::parse(oldTag);
   if (!tag.editable()) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = tag.keptBecause();
     return update;
   }
   const size_t length = tag.renderedLength(values, oldTag.size());
   if (length - kHeaderSize > kLargestBody) {
-    update.path = Path::kept;
+    update.route = Route::kept;
     update.keptBecause = "a tag too large to grow";
     return update;
   }
-  update.path = length == oldTag.size() ? Path::inPlace : Path::copy;
+  update.route = length == oldTag.size() ? Route::inPlace : Route::copy;
   update.framesSet = tag.framesSet(values);
   return update;
 }
@@ -124,11 +122,11 @@ std::optional<Update> planUpdate(const std::string& path, const Values& values,
 
 void applyUpdate(platform::File& file, const std::string& path, const Update& update,
                  std::string_view tail) {
-  switch (update.path) {
-    case Path::none:
-    case Path::kept: return;
-    case Path::inPlace: file.writeAllAt(0, update.newTag.data(), update.newTag.size()); return;
-    case Path::copy:
+  switch (update.route) {
+    case Route::none:
+    case Route::kept: return;
+    case Route::inPlace: file.writeAllAt(0, update.newTag.data(), update.newTag.size()); return;
+    case Route::copy:
       file.replaceAtomically(path, static_cast<int64_t>(update.oldTag.size()), file.size(),
                              update.newTag, tail);
       return;
@@ -143,7 +141,7 @@ void addTags(const std::string& path, const id3v1::Block& block, const Values& v
   if (file.size() >= static_cast<int64_t>(tail.size()))
     file.readExactAt(file.size() - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
   if (!headTag(file).empty() || tail.compare(0, 3, id3v1::kMarkerText) == 0)
-    throw IoError(kFileExists, "the file has gained a tag since Make Release looked at it");
+    throw IoError(errorCode(ErrorKind::exists), "the file has gained a tag since Make Release looked at it");
   const std::string_view newTail(block.data(), block.size());
   if (withId3v2) {
     file.replaceAtomically(path, 0, file.size(), freshTag(values), newTail);

@@ -16,7 +16,7 @@ class File;
 
 namespace quaverly::id3v2 {
 
-enum class Path {
+enum class Route {
   none,     // the file has no ID3v2 tag and gets none
   inPlace,  // the new tag is written over the old one; the file keeps its size
   copy,     // the new tag and the audio go to a copy that is renamed over the file
@@ -24,8 +24,8 @@ enum class Path {
 };
 
 struct Update {
-  Path path = Path::none;
-  std::string keptBecause;  // for Path::kept: why, in a few words
+  Route route = Route::none;
+  std::string keptBecause;  // for Route::kept: why, in a few words
   std::string oldTag;       // the tag the file begins with, as it is; empty for none
   std::string newTag;       // what takes its place
   std::string framesSet;    // the frames the update sets, "TIT2, TPE1, TRCK"; empty for none
@@ -41,7 +41,7 @@ void planUpdate(platform::File& file, const Values& values, bool addWhenMissing,
 // keeps its bytes.
 std::string renderedOver(std::string_view oldTag, const Values& values);
 
-// The path the same update would take (path and keptBecause only, no tags), from the
+// The route the same update would take (route and keptBecause only, no tags), from the
 // first bytes of a file of `fileSize` bytes; nothing when `head` does not hold the
 // whole tag, which then has to be read from the file.
 std::optional<Update> planUpdate(std::string_view head, int64_t fileSize, const Values& values,

@@ -23,6 +23,9 @@ const std::array<const char*, 12> namePatternPresets = {
     "%artist% - %title% (%remix%) [%groupid%].mp3",
 };
 
+const char* const namesPatternPresets[3] = {"%track% - %artist% - %title%", "%artist% - %title%",
+                                            "%track%. %title%"};
+
 namespace {
 
 // Two texts reused from name to name, so that building a name allocates nothing once

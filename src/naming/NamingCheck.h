@@ -1,10 +1,7 @@
 #pragma once
 #include <string>
-#include <vector>
 
 namespace quaverly {
-
-struct ReleaseProject;
 
 // One thing that Make Release would do differently from what the table asks, or would
 // refuse to do at all. The release plan (release/ReleasePlan.h) makes them.
@@ -30,9 +27,5 @@ struct NamingFinding {
   bool blocks;          // true: Make Release refuses to start, and says why
   std::string message;  // one short sentence for the user
 };
-
-// The findings of planRelease(project): what would go wrong if Make Release ran now,
-// ordered by row (0 first) and then by kind. Defined beside the plan, which it reads.
-std::vector<NamingFinding> checkNames(const ReleaseProject& project);
 
 }  // namespace quaverly

@@ -1,12 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quaverly {
-
-struct ReleaseProject;
 
 struct TrackRow {
   std::string oldName, number, artist, title, remix;
@@ -24,6 +21,7 @@ public:
   TrackRow row(int i) const;  // 1 <= i <= count()
   // The same row without copying it, for the operations that read every row.
   const TrackRow& rowAt(int i) const { return rows_[static_cast<size_t>(i)]; }
+  TrackRow& rowAt(int i) { return rows_[static_cast<size_t>(i)]; }
 
   // Adds `row` after the rows in use; the rows shown grow to hold it, never shrink.
   void append(TrackRow row);
@@ -38,23 +36,5 @@ private:
   int rowCount_ = 0;
   std::vector<TrackRow> rows_;  // rows_[0] is the heading row; never fewer than rowCount_
 };
-
-void prepare(ReleaseProject& project);
-void prepareIfEmpty(ReleaseProject& project);
-
-// The rows of the table by the file each one names (its number in the file system),
-// read before an operation that may rename the files; a file that the listing after it
-// finds under no number of these (a tag grown through a copy makes a new file) is known
-// by the new name its row gives it.
-struct RowsByFile {
-  std::unordered_map<uint64_t, int> byNumber;       // the table's row
-  std::unordered_map<std::string, int> byNewName;   // the table's row
-};
-RowsByFile rowsByFile(const ReleaseProject& project);
-// Lists the folder again as Prepare does, over the table as rowsByFile read it (Make
-// Release, Finish and Undo leave it as it is), but a file that a row of `before` named keeps
-// that row's number, artist, title and remix under whatever name it has now, so that
-// the table tells what is on disk after a run; the release name stays as it is.
-void relist(ReleaseProject& project, const RowsByFile& before);
 
 }  // namespace quaverly

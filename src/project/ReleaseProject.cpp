@@ -7,4 +7,8 @@ void ReleaseProject::setStatus(const std::string& text) {
   if (onStatusChanged) onStatusChanged();
 }
 
+void ReleaseProject::keepAlive() const {
+  if (onProgress) (void)onProgress(0, tracks.count());
+}
+
 }  // namespace quaverly

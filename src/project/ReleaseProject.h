@@ -43,6 +43,9 @@ struct ReleaseProject {
   // Listing the folder again after a run calls it with done == total, its answer unused.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
+  // Lets the window handle its events in a long step before any file is done
+  // (onProgress with done 0, its answer unused).
+  void keepAlive() const;
 };
 
 }  // namespace quaverly

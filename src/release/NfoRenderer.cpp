@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/AppPaths.h"
 #include "core/TextUtil.h"
 #include "core/Utf8Text.h"
 #include "id3/AudioFacts.h"
 #include "platform/IoError.h"
-#include "project/ReleaseProject.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseSummary.h"
 #include "release/TemplateSettings.h"
@@ -24,8 +22,6 @@ namespace quaverly {
 
 namespace {
 
-
-constexpr const char* kScratchName = "tmp";
 const std::string kFill = " ";
 
 // The characters (code points) of a text.
@@ -85,13 +81,6 @@ struct CutNotes {
   }
 };
 
-// What the release rules' placeholders show: the plan's summary and each row's play
-// time; none for a template that does not name them, which then renders as ever.
-struct AudioValues {
-  const ReleasePlan* plan = nullptr;
-  ReleaseSummary summary;
-};
-
 // Play times are not fitted, like the track number.
 std::string trackTime(const AudioValues& audio, int row) {
   const std::vector<PlannedFile>& files = audio.plan->files;
@@ -103,12 +92,11 @@ std::string trackTime(const AudioValues& audio, int row) {
 // run was planned.
 constexpr int kRowsBetweenEvents = 4096;
 
-void appendTrackLines(const std::string& line, const ReleaseProject& project, int width,
+void appendTrackLines(const std::string& line, const NfoSource& source, int width,
                       std::string& nfo, const CutNotes& notes, const AudioValues* audio) {
-  const TrackTable& tracks = project.tracks;
+  const TrackTable& tracks = source.tracks;
   for (int r = 1; r <= tracks.count(); ++r) {
-    if (r % kRowsBetweenEvents == 0 && project.onProgress)
-      (void)project.onProgress(0, tracks.count());
+    if (r % kRowsBetweenEvents == 0 && source.keepAlive) source.keepAlive();
     const TrackRow& row = tracks.rowAt(r);
     std::string number = row.number;
     ReplaceAll(number, "0", "o");
@@ -137,13 +125,7 @@ void appendNotesLines(const std::string& line, const std::vector<std::string>& r
   }
 }
 
-// A template read with its settings, its output name checked: everything that can fail
-// before the NFO file is created.
-struct LoadedTemplate {
-  TemplateText text;
-  TemplateSettings settings;
-  bool namesAudio;  // it names a value that comes from the audio
-};
+}  // namespace
 
 LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& templateName) {
   std::string bytes = TemplateText::readFile(templatePath);
@@ -155,11 +137,7 @@ LoadedTemplate loadTemplate(const std::string& templatePath, const std::string& 
   return {TemplateText::fromBytes(std::move(bytes)), settings, namesAudio};
 }
 
-// The NFO's bytes from the template's body. `onBodyLine` is told the number of every
-// body line once it is done, as the run shows its progress by body lines. With `cuts`,
-// every value that the template's widths cut is noted there, by NFO line. `audio` gives
-// the release rules' values, for a template that names them.
-std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
+std::string nfoText(const NfoSource& source, LoadedTemplate& loaded,
                     const std::function<void(int)>& onBodyLine, std::vector<NfoCut>* cuts,
                     const AudioValues* audio) {
   TemplateText& text = loaded.text;
@@ -167,10 +145,10 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   bool markerFound = false;
   while (!markerFound && !text.atEnd()) markerFound = isTemplateMarker(text.readLine());
   if (!markerFound) {
-    throw IoError(kErrorHandleEof, "No %NFOSTART% line in template " + project.templateName);
+    throw IoError(kErrorHandleEof, "No %NFOSTART% line in template " + source.templateName);
   }
 
-  const NfoDetails& details = project.nfo;
+  const NfoDetails& details = source.details;
   std::vector<HeaderValue> header = {
       {"%RELNAME%", fitted(details.releaseName, settings.relname, true)},
       {"%SUPPLIER%", fitted(details.supplier, settings.supplier, false)},
@@ -205,8 +183,8 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
 
     int lines = 1;
     if (line.find("%TRACK%") != std::string::npos) {
-      appendTrackLines(line, project, settings.trackname, nfo, notes, audio);
-      lines = project.tracks.count();
+      appendTrackLines(line, source, settings.trackname, nfo, notes, audio);
+      lines = source.tracks.count();
     } else if (line.find("%RELNOTES%") != std::string::npos) {
       appendNotesLines(line, details.releaseNotes, settings.relnotes, nfo, notes);
       lines = static_cast<int>(details.releaseNotes.size());
@@ -226,79 +204,11 @@ std::string nfoText(const ReleaseProject& project, LoadedTemplate& loaded,
   return nfo;
 }
 
-// The audio values of the plan, or of a plan made now when none is given; nothing for a
-// template that does not name them.
-std::optional<AudioValues> audioValues(const ReleaseProject& project, const LoadedTemplate& loaded,
-                                       const ReleasePlan* plan, std::optional<ReleasePlan>& made) {
-  if (!loaded.namesAudio) return std::nullopt;
-  if (!plan) plan = &made.emplace(planRelease(project));
-  return AudioValues{plan, summarize(*plan)};
-}
-
-NfoRendering renderWithPlan(const ReleaseProject& project, const ReleasePlan* plan, bool withCuts,
-                            int* lines) {
-  LoadedTemplate loaded = loadTemplate(templatePathOf(project.templateName), project.templateName);
-  std::optional<ReleasePlan> made;
-  const std::optional<AudioValues> audio = audioValues(project, loaded, plan, made);
-  NfoRendering rendering;
-  std::function<void(int)> onBodyLine;
-  if (lines) onBodyLine = [lines](int lineNumber) { *lines = lineNumber; };
-  rendering.text = nfoText(project, loaded, onBodyLine, withCuts ? &rendering.cuts : nullptr,
-                           audio ? &*audio : nullptr);
-  return rendering;
-}
-
-}  // namespace
-
 bool namesAudioFacts(std::string_view templateBytes) {
   for (const char* placeholder :
        {"%PLAYTIME%", "%SIZE%", "%BITRATE%", "%ENCODER%", "%TRACKS%", "%TRACKTIME%"})
     if (templateBytes.find(placeholder) != std::string_view::npos) return true;
   return false;
-}
-
-std::string renderText(const ReleaseProject& project, int* lines) {
-  return renderWithPlan(project, nullptr, false, lines).text;
-}
-
-std::string renderText(const ReleaseProject& project, const ReleasePlan& plan, int* lines) {
-  return renderWithPlan(project, &plan, false, lines).text;
-}
-
-NfoRendering renderWithCuts(const ReleaseProject& project) {
-  return renderWithPlan(project, nullptr, true, nullptr);
-}
-
-void keepScratchCopy(const ReleaseProject& project) {
-  // The scratch copy is still kept beside the settings, but nothing relies on it: the
-  // settings come from the template itself, so a failed copy cannot mix two templates.
-  // Nor does a settings folder that cannot be made stop the run.
-  const std::string scratchFolder = SettingsDirectory();
-  try {
-    if (!DirectoryExists(scratchFolder)) CreateSettingsFolder(scratchFolder);
-  } catch (const IoError&) {
-  }
-  CopyFileOver(templatePathOf(project.templateName), scratchFolder + kScratchName, false);
-}
-
-void render(ReleaseProject& project) {
-  const std::string templatePath = templatePathOf(project.templateName);
-  keepScratchCopy(project);
-
-  LoadedTemplate loaded = loadTemplate(templatePath, project.templateName);
-  // The NFO file is written beside its place and put there once whole: a template
-  // without a marker, or a full disk, leaves an old NFO file as it was.
-  TextFileWriter nfo(AddTrailingBackslash(project.sourceFolder) + loaded.settings.output);
-  std::optional<ReleasePlan> made;
-  const std::optional<AudioValues> audio = audioValues(project, loaded, nullptr, made);
-  const std::string text = nfoText(
-      project, loaded,
-      [&project](int lineNumber) {
-        project.setStatus("Writing NFO. Line " + std::to_string(lineNumber));
-      },
-      nullptr, audio ? &*audio : nullptr);
-  nfo.writeText(text);
-  nfo.close();
 }
 
 }  // namespace quaverly

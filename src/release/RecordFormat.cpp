@@ -150,8 +150,8 @@ PlannedFile readFile(Reader& in) {
   file.addsTags = flags & 16;
   file.hardLinked = flags & 32;
   const uint8_t path = in.u8();
-  file.id3v2 = path <= static_cast<uint8_t>(id3v2::Path::kept) ? static_cast<id3v2::Path>(path)
-                                                              : id3v2::Path::kept;
+  file.id3v2 = path <= static_cast<uint8_t>(id3v2::Route::kept) ? static_cast<id3v2::Route>(path)
+                                                              : id3v2::Route::kept;
   file.size = static_cast<int64_t>(in.u64());
   file.device = in.u64();
   file.inode = in.u64();

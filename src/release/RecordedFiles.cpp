@@ -7,6 +7,7 @@
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
+#include "platform/IoError.h"
 #include "platform/FolderScan.h"
 #include "release/ContentFingerprint.h"
 #include "release/ReleaseRun.h"
@@ -16,8 +17,6 @@ namespace quaverly {
 namespace {
 
 using State = FoundFile::State;
-
-constexpr std::string_view kCyclePrefix = ".quaverly-cycle-";
 
 bool known(State state) {
   return state != State::missing && state != State::unknown;
@@ -62,7 +61,7 @@ public:
 private:
   bool runName(const PlannedFile& file, const std::string& name) const {
     return name == file.newName || name == file.oldName || name == file.viaName ||
-           name.compare(0, kCyclePrefix.size(), kCyclePrefix) == 0;
+           name.compare(0, kCycleNamePrefix.size(), kCycleNamePrefix) == 0;
   }
 
   void findByInode(size_t i, FoundFile& found, bool underRunNames) {
@@ -84,7 +83,7 @@ private:
       if (at != byName_.end() && !claimed_[at->second] && tryName(i, at->second, found)) return;
     }
     for (size_t k = 0; k < names_.size(); ++k)
-      if (!claimed_[k] && names_[k].compare(0, kCyclePrefix.size(), kCyclePrefix) == 0 &&
+      if (!claimed_[k] && names_[k].compare(0, kCycleNamePrefix.size(), kCycleNamePrefix) == 0 &&
           tryName(i, k, found))
         return;
   }
@@ -233,6 +232,52 @@ std::vector<FoundFile> findRecordedFiles(const platform::FolderScan& folder,
 std::string nameInMessage(const PlannedFile& file, const FoundFile& found) {
   if (found.name.empty() || found.name == file.oldName) return file.oldName;
   return file.oldName + " (now " + found.name + ")";
+}
+
+void restoreTags(const platform::FolderScan& access, const std::string& folder,
+                 const PlannedFile& file, const FoundFile& found) {
+  // An undo killed between putting the bytes back and the time leaves a file as
+  // planned but for its time: only the time is put back then.
+  const bool onlyTime = found.state == State::planned && file.writesTag &&
+                        found.identity.modified != file.modified;
+  if (found.state != State::written && found.state != State::changed && !onlyTime) return;
+  std::optional<platform::File> opened;
+  if (const int failure = access.open(found.name, true, opened))
+    throw IoError(failure, found.name + ": " + IoError::fromErrno(failure).what());
+  if (!opened->identity().unchangedSince(found.identity))
+    throw IoError(kErrorInvalidData, found.name + " changed while it was being put back");
+  if (onlyTime) return opened->setModified(file.modified);
+  const std::string path = folder + found.name;
+  const auto size = static_cast<int64_t>(found.identity.size);
+  if (file.addsTags) {
+    if (file.coversHead()) {
+      const int64_t keepTo = size - static_cast<int64_t>(id3v1::kBlockSize);
+      platform::Replacement copy = opened->prepareReplacement(
+          path, static_cast<int64_t>(found.headTag.size()), keepTo, {}, {});
+      copy.file().setModified(file.modified);
+      return copy.putInPlace(false);
+    }
+    opened->truncate(file.size);
+    return opened->setModified(file.modified);
+  }
+  const bool tailBack = file.hasId3v1 && !found.tailOld;
+  const std::string_view oldTail = tailBack ? std::string_view(file.id3v1Block) : std::string_view();
+  const int64_t tailAt = size - static_cast<int64_t>(id3v1::kBlockSize);
+  // In place against the order the run wrote in, so that a kill here too leaves a head
+  // that the recipe still rebuilds; where no order does, through a copy.
+  const auto runOrder = found.entry ? static_cast<id3v2::WriteOrder>(found.entry->stage)
+                                    : id3v2::WriteOrder::neither;
+  if (!found.oldHead ||
+      (found.oldHead->size() == found.headTag.size() && runOrder != id3v2::WriteOrder::neither)) {
+    if (found.oldHead) id3v2::writeInPlace(*opened, *found.oldHead, id3v2::reversed(runOrder));
+    if (tailBack) opened->writeAllAt(tailAt, oldTail.data(), oldTail.size());
+    return opened->setModified(file.modified);
+  }
+  platform::Replacement copy = opened->prepareReplacement(
+      path, static_cast<int64_t>(found.headTag.size()), tailBack ? tailAt : size, *found.oldHead,
+      oldTail);
+  copy.file().setModified(file.modified);
+  copy.putInPlace(false);
 }
 
 }  // namespace quaverly

@@ -44,4 +44,10 @@ std::vector<FoundFile> findRecordedFiles(const platform::FolderScan& folder,
 // "a.mp3" or "a.mp3 (now b.mp3)": the file as a message names it.
 std::string nameInMessage(const PlannedFile& file, const FoundFile& found);
 
+// Puts the old tags of one file that the run changed back, as the plan found them, and
+// its modification time; `found` says where it is now and in which state (a file
+// neither written nor changed is left alone). Throws IoError.
+void restoreTags(const platform::FolderScan& access, const std::string& folder,
+                 const PlannedFile& file, const FoundFile& found);
+
 }  // namespace quaverly

@@ -15,8 +15,6 @@ class File;
 class FolderScan;
 }  // namespace platform
 
-struct ReleaseProject;
-
 // The tag values that the run cuts to fit their fields.
 struct TagCuts {
   bool artist = false, title = false, album = false, comment = false, year = false;
@@ -45,7 +43,7 @@ struct PlannedFile {
 
   // The ID3v2 tag at the head of the file: what the run does with it, and the values it
   // writes there (uncut, UTF-8).
-  id3v2::Path id3v2 = id3v2::Path::none;
+  id3v2::Route id3v2 = id3v2::Route::none;
   id3v2::Values id3v2Values;
   std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
   bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
@@ -72,7 +70,7 @@ struct PlannedFile {
   std::shared_ptr<platform::File> opened;
 
   // Whether the run writes the ID3v2 tag at the head (and so the fingerprint covers it).
-  bool coversHead() const { return id3v2 == id3v2::Path::inPlace || id3v2 == id3v2::Path::copy; }
+  bool coversHead() const { return id3v2 == id3v2::Route::inPlace || id3v2 == id3v2::Route::copy; }
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
@@ -98,21 +96,6 @@ struct ReleasePlan {
   // The folder as the plan opened it; the run renames and opens files relative to it.
   std::shared_ptr<const platform::FolderScan> folderAccess;
 };
-
-// What Make Release would do now, computed from the project and the disk alone;
-// preview(), checkNames() and makeRelease() all read it, so they cannot disagree.
-// Reads the folder once and each file at most once; writes nothing. Over a long table
-// it calls project.onProgress(0, count) now and then, so that a window can handle its
-// events; false ends the planning with `stopped` set.
-// With `forRun` the plan also keeps each file it will write open, and renders the NFO.
-ReleasePlan planRelease(const ReleaseProject& project, bool forRun = false);
-// The same plan without the audio facts, which only the NFO and the summaries show:
-// what the audio costs the plan is measured against it.
-ReleasePlan planReleaseWithoutAudio(const ReleaseProject& project);
-
-// Plans, and fills previewLines from the plan (old name, " -> ", new name); the window
-// paints the findings of the plan it returns, so one press plans once.
-ReleasePlan previewRelease(ReleaseProject& project);
 
 // The text of the error that a blocked plan gives: "Make Release cannot start:" and
 // the blocking findings' messages, one a line, at most 10 and then "and N more".

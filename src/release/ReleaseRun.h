@@ -12,8 +12,6 @@ namespace platform {
 class File;
 }
 
-struct ReleaseProject;
-
 // The steps of a run, in the order in which it takes them.
 enum class RunStep {
   nfoWritten,       // the NFO file is in place
@@ -61,11 +59,5 @@ id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old)
 // The ID3v1 block the run writes into `file`, from the block the plan read or, for a
 // file without tags, a new one; empty when the run writes none.
 std::string id3v1BlockOf(const PlannedFile& file);
-
-// Carries out the plan: the NFO file, then in the plan's order each file's tags and its
-// new name, then the playlist of every file under the name it has at the end. Asks
-// nothing. A failure stops the run where it happens with an IoError naming the file
-// and the step.
-void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer);
 
 }  // namespace quaverly

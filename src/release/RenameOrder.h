@@ -3,6 +3,7 @@
 // holds. A chain (b to a, c to b) runs from its free end; a cycle (a swap, a rotation)
 // puts one of its files under a temporary name, moves the others, and ends with it.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct RenameStep {
   int32_t file;
   Stage stage;
 };
+
+// The temporary name of the file that opens a cycle begins with this, then its row.
+inline constexpr std::string_view kCycleNamePrefix = ".quaverly-cycle-";
+// That name for the file of `row`, with "_" added until no name of `taken` (a set of
+// the folder's names) is it.
+template <class Names>
+std::string cycleNameOf(int row, const Names& taken) {
+  std::string name = std::string(kCycleNamePrefix) + std::to_string(row);
+  while (taken.count(name)) name += '_';
+  return name;
+}
 
 // Every move once (a cycle's first file twice), in an order that keeps every target
 // free when its rename comes. The moves' `from` names differ, as do their `to` names.

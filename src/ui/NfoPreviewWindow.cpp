@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/RenderNfo.h"
 #include "core/AppPaths.h"
 #include "platform/File.h"
 #include "platform/IoError.h"

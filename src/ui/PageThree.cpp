@@ -10,14 +10,14 @@
 #include <optional>
 #include <utility>
 
+#include "actions/FolderActions.h"
+#include "actions/PlanRelease.h"
+#include "actions/UndoRelease.h"
 #include "core/TextUtil.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
-#include "core/TextUtil.h"
-#include "release/FolderActions.h"
 #include "release/ReleasePlan.h"
-#include "release/ReleaseRecord.h"
 #include "release/ReleaseSummary.h"
 #include "release/RunCounts.h"
 #include "ui/DialogFonts.h"

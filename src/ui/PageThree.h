@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "release/ReleaseRecord.h"
+#include "actions/UndoRelease.h"
 #include "ui/PictureBackdrop.h"
 
 class QCheckBox;

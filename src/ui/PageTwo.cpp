@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <string>
 
+#include "actions/FillRows.h"
+#include "actions/Prepare.h"
 #include "core/TextUtil.h"
-#include "naming/TagImport.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
 #include "ui/DialogFonts.h"
@@ -19,8 +20,8 @@
 #include "ui/PageLayout.h"
 #include "ui/PresetBox.h"
 #include "ui/SfvChecker.h"
-#include "ui/UiText.h"
 #include "ui/TrackGrid.h"
+#include "ui/UiText.h"
 
 namespace quaverly {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "actions/RenderNfo.h"
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"

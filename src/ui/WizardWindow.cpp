@@ -20,7 +20,7 @@
 
 #include "project/ReleaseProject.h"
 #include "core/AppPaths.h"
-#include "release/FolderActions.h"
+#include "actions/FolderActions.h"
 #include "core/TextUtil.h"
 #include "platform/Platform.h"
 #include "release/TemplateSettings.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WizardFixture.h"
+#include "actions/RenderNfo.h"
 #include "core/AppPaths.h"
 #include "release/NfoRenderer.h"
 #include "support/ScopedEnvironment.h"

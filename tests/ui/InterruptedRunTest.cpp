@@ -12,8 +12,9 @@
 #include <map>
 
 #include "WizardFixture.h"
+#include "actions/MakeRelease.h"
+#include "actions/Prepare.h"
 #include "naming/TrackTable.h"
-#include "release/ReleaseBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
 

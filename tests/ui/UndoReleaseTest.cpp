@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "release/ReleaseRecord.h"
+#include "actions/UndoRelease.h"
 
 #include "WizardFixture.h"
 #include "support/Mp3Bytes.h"

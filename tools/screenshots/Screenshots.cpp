@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "actions/MakeRelease.h"
+#include "actions/PlanRelease.h"
+#include "actions/Prepare.h"
+#include "naming/TrackTable.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
-#include "naming/TrackTable.h"
 #include "release/NfoDetails.h"
-#include "release/ReleaseBuilder.h"
 #include "ui/LatestOnlyWorker.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NfoPreviewWindow.h"

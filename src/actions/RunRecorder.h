@@ -4,32 +4,13 @@
 #include <string>
 
 #include "platform/File.h"
-#include "platform/FolderLock.h"
 #include "release/RecordFormat.h"
+#include "release/RecordPlace.h"
 #include "release/ReleaseRun.h"
 
 namespace quaverly {
 
 struct ReleaseProject;
-
-// Where the record of the runs over `sourceFolder` lives, its lock file, and the folder
-// as the record names it (every link resolved); all empty when the folder does not exist.
-struct RecordPlace {
-  std::string folder, recordPath, lockPath;
-};
-RecordPlace recordPlaceOf(const std::string& sourceFolder);
-
-// Each folder keeps the records of its last runs: the newest at recordPath, the one
-// `age` runs before it beside it ("<name>-<age>.qvr").
-constexpr int kRunsKept = 10;
-std::string recordPathOf(const RecordPlace& place, int age);
-
-// The lock of the folder of `place`, held by Make Release, Finish and Undo from the plan
-// to their end; nothing for a folder that does not exist. Another holder: IoError 32,
-// "Another Quaverly window is working on this folder. Try again when it has finished."
-// Taking it also removes the temporary files that a run or an undo cut short left in
-// the folder and beside the record.
-std::optional<platform::FolderLock> lockFolder(const RecordPlace& place);
 
 // Writes the record while a run goes: the head before the first change (synced once,
 // replacing the folder's last record), then the entries of each group of files, synced

@@ -1,21 +1,19 @@
-#include "release/FolderActions.h"
+#include "actions/FolderActions.h"
 
 #include <optional>
 
 #include "core/TextUtil.h"
-#include "naming/TrackTable.h"
+#include "actions/MakeRelease.h"
+#include "actions/Prepare.h"
+#include "actions/UndoRelease.h"
 #include "platform/FolderLock.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
-#include "release/ReleaseBuilder.h"
-#include "release/ReleaseRecord.h"
-#include "release/RunRecorder.h"
+#include "release/RecordPlace.h"
 
 namespace quaverly {
 
 namespace {
-
-constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 
 void finishRelease(ReleaseProject& project) {
   // As for Make Release and Undo: one window at a time on the folder, and the temporary
@@ -23,7 +21,7 @@ void finishRelease(ReleaseProject& project) {
   const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   if (offerToFinishRelease(project)) return;
   const std::string& folder = project.sourceFolder;
-  throw IoError(kFileNotFound,
+  throw IoError(errorCode(ErrorKind::notFound),
                 DirectoryExists(RemoveTrailingBackslash(folder))
                     ? "There is no interrupted release to finish in " + folder
                     : "Cannot finish the release in " + folder +

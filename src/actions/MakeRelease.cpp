@@ -1,4 +1,4 @@
-#include "release/ReleaseBuilder.h"
+#include "actions/MakeRelease.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
 #include "id3/MP3Info.h"
-#include "naming/TrackTable.h"
+#include "actions/PlanRelease.h"
 #include "platform/File.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderScan.h"
@@ -19,11 +19,10 @@
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/ContentFingerprint.h"
-#include "release/NfoRenderer.h"
+#include "actions/RenderNfo.h"
 #include "release/ReleasePlan.h"
-#include "release/ReleaseRecord.h"
 #include "release/ReleaseRun.h"
-#include "release/RunRecorder.h"
+#include "actions/RunRecorder.h"
 #include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
@@ -31,7 +30,6 @@ namespace quaverly {
 
 namespace {
 
-constexpr uint8_t kOtherGenre = 12;  // what a new tag component starts with
 // The files of one group: their record entries are synced together, and so are the
 // copies among them, before any of them changes. A group holds its files open, so it
 // stays well within the open files that platform::OpenFilesAvailable() holds back.
@@ -184,7 +182,7 @@ private:
     newHead.clear();
     if (file.coversHead()) {
       id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
-      if (scratch_.path != id3v2::Path::inPlace && scratch_.path != id3v2::Path::copy)
+      if (scratch_.route != id3v2::Route::inPlace && scratch_.route != id3v2::Route::copy)
         throwReplaced(name);
     }
     // The same file, untouched by its size and time; one whose tag is rewritten is
@@ -342,26 +340,6 @@ std::vector<std::string> finalNames(const ReleasePlan& plan) {
 }
 
 }  // namespace
-
-id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old) {
-  const auto latin1 = [](const std::string& text) { return toLatin1(text).bytes; };
-  const auto genre = static_cast<uint8_t>(old[id3v1::kGenreOffset]);
-  return id3v1::build({id3v1::kMarkerText, latin1(file.title), latin1(file.artist),
-                       latin1(file.album), latin1(file.year), latin1(file.comment),
-                       genre < GenreNames.size() ? genre : kOtherGenre});
-}
-
-std::string id3v1BlockOf(const PlannedFile& file) {
-  id3v1::Block old{};
-  if (file.hasId3v1 && file.id3v1Block.size() == old.size())
-    std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), old.begin());
-  else if (file.addsTags)
-    old[id3v1::kGenreOffset] = static_cast<char>(kOtherGenre);
-  else
-    return {};
-  const id3v1::Block block = id3v1BlockWritten(file, old);
-  return std::string(block.data(), block.size());
-}
 
 void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer) {
   const std::string& folder = plan.folder;

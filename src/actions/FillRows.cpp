@@ -1,4 +1,4 @@
-#include "naming/TagImport.h"
+#include "actions/FillRows.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +16,6 @@
 #include "project/ReleaseProject.h"
 
 namespace quaverly {
-
-const char* const namesPatternPresets[3] = {"%track% - %artist% - %title%", "%artist% - %title%",
-                                            "%track%. %title%"};
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The record of a run: every Make Release writes one before its first change, so that
-// a run cut short can be finished and any run can be undone. Each source folder keeps
-// the records of its last 10 runs in releases/ in the state folder (StateDirectory).
+// The runs on record for a folder, and undoing the newest. Every Make Release writes a
+// record before its first change, so that a run cut short can be finished and any run
+// can be undone; each source folder keeps the records of its last 10 runs.
 
 #include <optional>
 #include <string>
@@ -22,12 +22,6 @@ bool releaseInterrupted(const ReleaseProject& project);
 // What cannot be put back (a file renamed or removed since) is listed and keeps the
 // record, so that nothing of it is lost. Throws IoError.
 void undoRelease(ReleaseProject& project);
-
-// For Make Release, before it plans: a record that cannot be used is reported and set
-// aside; an interrupted run is offered for finishing ("Yes" finishes it with its
-// recorded names and values). True when the question was asked, whatever the answer:
-// Make Release then does nothing more. Throws IoError.
-bool offerToFinishRelease(ReleaseProject& project);
 
 // The newest run over project.sourceFolder as its record tells at one reading, or
 // nothing when no usable record is there (canUndoRelease false). For a run that did not

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "naming/FileNaming.h"  // namesPatternPresets, the patterns offered for fillFromNames
+
 namespace quaverly {
 
 struct ReleaseProject;
@@ -15,9 +17,5 @@ int fillFromTags(ReleaseProject& project);
 // literal text (".mp3" need not be written); a row whose name does not fit is
 // unchanged. Returns the number of rows changed.
 int fillFromNames(ReleaseProject& project, const std::string& pattern);
-
-// The patterns offered for fillFromNames, the first being the one used until another
-// is chosen.
-extern const char* const namesPatternPresets[3];
 
 }  // namespace quaverly
