@@ -1,4 +1,4 @@
-// A run killed half way (a child process dies by SIGKILL in the middle of Make Release),
+// A run killed half way (a child process is killed in the middle of Make Release),
 // then a new window on the folder: the bar says how far the run got at once, and its
 // Finish and Undo bring the folder to the bytes of a clean run or back to the old ones,
 // with the table listed again from the folder each time.
@@ -15,6 +15,7 @@
 #include "actions/MakeRelease.h"
 #include "actions/Prepare.h"
 #include "naming/TrackTable.h"
+#include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
@@ -32,9 +33,9 @@ std::map<std::string, std::string> contents(const TempDir& folder) {
 }
 
 // The run the window would make over `folder` with the settings below, without a window.
-ReleaseProject projectOver(const TempDir& folder) {
+ReleaseProject projectOver(const std::string& folder) {
   ReleaseProject project;
-  project.sourceFolder = folder.path();
+  project.sourceFolder = folder;
   project.naming.groupId = "kv98";
   project.writeNfo = false;
   project.createPlaylist = true;
@@ -42,11 +43,26 @@ ReleaseProject projectOver(const TempDir& folder) {
   return project;
 }
 
+// In a child: Make Release over the folder `args[0]` for the program `args[1]`, held
+// for its kill (after a byte) once `args[2]` files are done.
+QUAVERLY_CHILD_WORK(releaseHeldAfterFiles) {
+  FakeDesktop::answerAsChild(args.at(1));
+  ReleaseProject project = projectOver(args.at(0));
+  const int files = std::stoi(args.at(2));
+  project.onProgress = [&](int done, int) {
+    if (done == files) {
+      Notify(notify);
+      HoldUntilKilled();
+    }
+    return true;
+  };
+  makeRelease(project);
+}
+
 class InterruptedRunTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    QUAVERLY_POSIX_ONLY("fork and SIGKILL");
     writeMp3s(kOldNames);
     music.write("f.mp3", mp3Bytes(300));  // no tag: renamed only
     before = contents(music);
@@ -58,20 +74,11 @@ protected:
 
   // Make Release in a child process that is killed once `files` files are done.
   void killRunAfter(int files) const {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ReleaseProject project = projectOver(music);
-      project.onProgress = [files](int done, int) {
-        if (done == files) ::kill(::getpid(), SIGKILL);
-        return true;
-      };
-      makeRelease(project);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ChildProcess child("releaseHeldAfterFiles",
+                       {music.path(), program.file("quaverly"), std::to_string(files)});
+    ASSERT_TRUE(child.waitForNotes(1));
+    child.kill();
+    EXPECT_EQ(child.wait(), std::nullopt);
   }
 
   std::vector<std::string> oldFileColumn() const {
@@ -103,7 +110,7 @@ TEST_F(InterruptedRunTest, TheBarTellsHowFarTheRunGotAndFinishGivesTheBytesOfACl
   // The same files, released in one go elsewhere.
   TempDir clean;
   for (const auto& [name, bytes] : before) clean.write(name, bytes);
-  ReleaseProject cleanRun = projectOver(clean);
+  ReleaseProject cleanRun = projectOver(clean.path());
   makeRelease(cleanRun);
 
   boxes.clear();
