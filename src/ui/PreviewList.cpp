@@ -1,12 +1,13 @@
 #include "ui/PreviewList.h"
 
-#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <algorithm>
 #include <array>
 
-#include "ui/PreviewListModel.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -16,13 +17,33 @@ namespace {
 // The lines measured exactly for the width of every entry: the widest by a quick
 // estimate, which kerning and shaping change by a few pixels at most.
 constexpr size_t measuredLines = 16;
+const QColor warningColour(176, 72, 0), stopColour(192, 0, 0);
+
+// An entry of the list: what it shows is the list's, read as it is painted. Any other
+// role is kept as an item keeps it.
+class PreviewEntry : public QListWidgetItem {
+public:
+  PreviewEntry() { setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); }
+  QListWidgetItem* clone() const override { return new QListWidgetItem(text()); }
+
+  QVariant data(int role) const override {
+    const auto* list = static_cast<const PreviewList*>(listWidget());
+    if (!list || !shownByList(role)) return QListWidgetItem::data(role);
+    return list->shownData(list->row(this), role);
+  }
+
+private:
+  static bool shownByList(int role) {
+    return role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::DecorationRole ||
+           role == Qt::ForegroundRole || role == Qt::SizeHintRole;
+  }
+};
 
 }  // namespace
 
 PreviewList::PreviewList(const std::vector<std::string>& lines, QWidget* parent)
-    : QListView(parent), lines_(lines), entries_(new PreviewListModel(lines, this)) {
+    : QListWidget(parent), lines_(lines) {
   setObjectName("lf");
-  setModel(entries_);
   setUniformItemSizes(true);  // every entry is given the size of the widest
   setTextElideMode(Qt::ElideNone);
   setWordWrap(false);
@@ -30,19 +51,27 @@ PreviewList::PreviewList(const std::vector<std::string>& lines, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(12, 12));  // a warning mark must not make its line taller
-}
-
-int PreviewList::count() const {
-  return entries_->rowCount();
-}
-
-void PreviewList::clear() {
-  entries_->show(0, PreviewMarks(), QSize());
+  warning_ = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  stop_ = style()->standardIcon(QStyle::SP_MessageBoxCritical);
 }
 
 void PreviewList::showLines(PreviewMarks marks) {
-  entries_->show(0, PreviewMarks(), QSize());
-  // The entries' size is worked out from the lines before they are shown.
+  const QSize size = entrySize(marks);
+  const int entries = static_cast<int>(marks.first.size() + lines_.size());
+  clear();
+  marks_ = std::move(marks);
+  size_ = size;
+  // The entries are made while the view is not told of each: it lays them out once, all
+  // of one size, as for a change of the list's layout.
+  emit model()->layoutAboutToBeChanged();
+  {
+    const QSignalBlocker quietEntries(model());
+    for (int i = 0; i < entries; ++i) addItem(new PreviewEntry);
+  }
+  emit model()->layoutChanged();
+}
+
+QSize PreviewList::entrySize(const PreviewMarks& marks) const {
   std::vector<QString> texts;
   for (const PreviewMarks::Note& note : marks.first) texts.push_back(note.text);
   // A quick estimate of each line's width from the widths of its bytes finds the
@@ -71,7 +100,7 @@ void PreviewList::showLines(PreviewMarks marks) {
     if (marked && marks.first.empty() && marks.byRow.empty()) break;
     if (marked) {
       option.features |= QStyleOptionViewItem::HasDecoration;
-      option.icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      option.icon = warning_;
       option.decorationSize = iconSize();
     }
     for (const QString& text : texts) {
@@ -79,7 +108,46 @@ void PreviewList::showLines(PreviewMarks marks) {
       size = size.expandedTo(style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this));
     }
   }
-  entries_->show(lines_.size(), std::move(marks), size);
+  return size;
+}
+
+QVariant PreviewList::mark(const PreviewMarks::Note* note, int role) const {
+  if (!note) return {};
+  if (role == Qt::DecorationRole) return note->blocks ? stop_ : warning_;
+  return QBrush(note->blocks ? stopColour : warningColour);
+}
+
+QVariant PreviewList::shownData(int entry, int role) const {
+  if (entry < 0) return {};
+  if (role == Qt::SizeHintRole) return size_.isValid() ? QVariant(size_) : QVariant();
+  const size_t at = static_cast<size_t>(entry);
+  if (at < marks_.first.size()) {
+    const PreviewMarks::Note& note = marks_.first[at];
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return note.text;
+    return role == Qt::DecorationRole || role == Qt::ForegroundRole ? mark(&note, role) : QVariant();
+  }
+  // The lines may have changed before the list is told.
+  const size_t line = at - marks_.first.size();
+  if (line >= lines_.size()) return {};
+  const int row = static_cast<int>(line) + 1;
+  const auto found = marks_.byRow.find(row);
+  const PreviewMarks::Note* note = found == marks_.byRow.end() ? nullptr : &found->second;
+  switch (role) {
+    case Qt::DisplayRole:
+      return toQt(lines_[line]);
+    case Qt::DecorationRole:
+    case Qt::ForegroundRole:
+      return mark(note, role);
+    case Qt::ToolTipRole: {
+      QString tip = toQt(lines_[line]);
+      const size_t set = line < marks_.frameSetOfRow.size() ? marks_.frameSetOfRow[line] : 0;
+      if (set > 0 && set < marks_.frameSets.size())
+        tip += "\nID3v2 tag: sets " + marks_.frameSets[set] + "; every other frame stays as it is.";
+      return note ? tip + '\n' + note->text : tip;
+    }
+    default:
+      return {};
+  }
 }
 
 }  // namespace quaverly

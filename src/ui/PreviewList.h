@@ -1,5 +1,7 @@
 #pragma once
-#include <QListView>
+#include <QIcon>
+#include <QListWidget>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -7,8 +9,6 @@
 #include <vector>
 
 namespace quaverly {
-
-class PreviewListModel;
 
 // What the preview list shows beside the preview lines: entries of their own before
 // them (the findings about the release as a whole), and marks on the lines of rows
@@ -26,25 +26,30 @@ struct PreviewMarks {
   std::vector<uint16_t> frameSetOfRow;
 };
 
-// The preview list `lf`: one entry per preview line, read from the project's preview
-// lines as the entries are painted, so that a preview of many thousand files is held
-// once and shown at once. Every entry is as wide as the longest line, so that a long
-// new name is never cut and the list scrolls sideways to the longest; each entry's
-// tooltip holds its whole line, then the ID3v2 frames the run sets, then any warning.
-class PreviewList : public QListView {
+// The preview list `lf`: the notes of PreviewMarks::first, then one entry per preview
+// line. Each entry is an item that holds no text of its own but reads the project's
+// preview line as it is painted, so that a preview of many thousand files is held once.
+// Every entry is as wide as the longest line, so that a long new name is never cut and
+// the list scrolls sideways to the longest; each entry's tooltip holds its whole line,
+// then the ID3v2 frames the run sets, then any warning.
+class PreviewList : public QListWidget {
 public:
   // `lines` are the project's preview lines, which the list reads as it paints.
   PreviewList(const std::vector<std::string>& lines, QWidget* parent);
 
   // Shows the lines as they are now, with `marks`.
   void showLines(PreviewMarks marks);
-  // Shows nothing, also when the lines are not cleared yet.
-  void clear();
-  int count() const;  // entries shown, those before the lines included
+  // What the entry at `entry` shows in `role`; nothing for a role the list does not set.
+  QVariant shownData(int entry, int role) const;
 
 private:
+  QSize entrySize(const PreviewMarks& marks) const;
+  QVariant mark(const PreviewMarks::Note* note, int role) const;
+
   const std::vector<std::string>& lines_;
-  PreviewListModel* entries_;
+  PreviewMarks marks_;
+  QSize size_;  // of every entry
+  QIcon warning_, stop_;
 };
 
 }  // namespace quaverly

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTest>
 #include <filesystem>
@@ -94,8 +94,8 @@ TEST_F(NfoPreviewTest, TypedChangesShowWithinASecond) {
 
   // A grid cell.
   click("btnBack");
-  auto* grid = find<QTableView>("sg");
-  test::commitCell(grid, 0, 3, "Uno");
+  auto* grid = find<QTableWidget>("sg");
+  grid->item(0, 3)->setText("Uno");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownText().contains("o1 Ann - Uno"); }, secondMs));
   expectNothingWritten();
 }

@@ -1,7 +1,7 @@
 // The controls for ID3v2 and untagged files on page 1, and the two fill buttons on
 // page 2, driven as a person would.
 #include <QPushButton>
-#include <QTableView>
+#include <QTableWidget>
 #include <QToolTip>
 
 #include "support/Id3v2Bytes.h"
@@ -14,7 +14,8 @@ namespace {
 class TagControlsTest : public test::WizardFixture {
 protected:
   QString cell(int row, int column) const {
-    return test::shownText(find<QTableView>("sg"), row, column);
+    const QTableWidgetItem* item = find<QTableWidget>("sg")->item(row, column);
+    return item ? item->text() : QString();
   }
 };
 
