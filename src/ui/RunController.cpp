@@ -112,10 +112,16 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
   Conversation talk;
   QElapsedTimer planning;
   // Now and then (and after the first file and the last) the run waits while the window
-  // shows how far it is and handles what is waiting, a press of Stop first of all.
+  // shows how far it is and handles what is waiting, a press of Stop first of all. After
+  // its first file the run waits for the window to show it, so that whatever the window
+  // was asked before the run (a press of Stop, a timer) is handled by then, however
+  // quickly the run goes and however busy the machine is.
   copy->onProgress = [this, &talk, &planning, stop = stopAsked_, pacing = Pacing(),
                       firstFile = true](int done, int total) mutable {
     std::unique_lock lock(talk.mutex);
+    const bool first =
+        done > 0 && (talk.shown || talk.statusSet) && std::exchange(firstFile, false);
+    if (first) talk.changed.wait(lock, [&] { return talk.shown; });
     if (!talk.shown) {
       // After a run that never began (No at the question) the listing has nothing to show.
       if (done == 0 && !planning.isValid()) planning.start();
@@ -126,7 +132,6 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
       return !*stop;
     }
     lock.unlock();
-    const bool first = done > 0 && std::exchange(firstFile, false);
     if (pacing.due(done == total || first))
       QMetaObject::invokeMethod(
           this,
@@ -209,6 +214,7 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
       if (!planned) talk.wantsShowing = true;
       // The run is shown from here on, its status as it stands.
       talk.shown = true;
+      talk.changed.notify_all();
       talk.waiting = &ending;
       const std::string status = talk.status;
       const bool statusSet = talk.statusSet;

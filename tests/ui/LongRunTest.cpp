@@ -145,15 +145,17 @@ TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) 
   // The preview of the renamed files' old names is history.
   EXPECT_TRUE(project.previewLines.empty());
 
-  // Answered No: nothing runs, nothing is locked or shown.
+  // Answered No: nothing runs, and nothing is left locked or shown. (Whether the window
+  // shows itself busy while the run plans depends on how long planning takes, so a busy
+  // machine may see it: only what is left afterwards is checked.)
   answer = platform::IDNO;
   boxes.clear();
-  bool turned = false;
-  QTimer::singleShot(0, [&] { turned = true; });
   click("btnMakeRelease");
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_FALSE(turned);
+  EXPECT_EQ(filesRenamed(), kFiles);  // as the first run left them
+  EXPECT_FALSE(project.onProgress);
   EXPECT_FALSE(find<QProgressBar>("progress")->isVisible());
+  EXPECT_TRUE(find<QComboBox>("Edit5")->isEnabled());
 }
 
 }  // namespace
