@@ -284,6 +284,13 @@ private:
     if (prepared.copy) {
       prepared.copy->putInPlace(true);
       prepared.copy.reset();
+      // The replaced bytes are let go now, not with the plan at the end of the run, so
+      // that the copies still to come can reuse their memory. They are no file's bytes
+      // any more, so nothing that closing them reports is of the run's concern.
+      try {
+        prepared.file->close();
+      } catch (const IoError&) {
+      }
       return;
     }
     platform::File& opened = *prepared.file;
