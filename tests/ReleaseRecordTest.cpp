@@ -717,8 +717,8 @@ TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
 
 
 // A record read for its entries alone counts the files of its head without keeping
-// them, tells the same run, and refuses the same damage; the head read whole encodes to
-// the bytes it was read from.
+// them (nor its other entries), tells the same run, and refuses the same damage; the
+// head read whole encodes to the bytes it was read from.
 TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWhole) {
   addFiles(3);
   makeRelease(project);
@@ -734,7 +734,10 @@ TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWho
   EXPECT_EQ(whole->fileCount, 3u);
   EXPECT_EQ(counted->changedFiles, 3);
   EXPECT_EQ(whole->changedFiles, 3);
-  EXPECT_EQ(counted->entries.size(), whole->entries.size());
+  // Of the entries, all checked, only the one that tells of the end is kept.
+  ASSERT_EQ(counted->entries.size(), 1u);
+  EXPECT_EQ(counted->entries[0].kind, record::EntryKind::finished);
+  EXPECT_GT(whole->entries.size(), 1u);
   EXPECT_EQ(counted->length, whole->length);
   EXPECT_EQ(counted->head.started, whole->head.started);
   const std::string head = record::encodeHead(whole->head, whole->head.files);

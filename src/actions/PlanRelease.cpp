@@ -172,9 +172,12 @@ public:
         names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
       between();
       // Each listed name belongs to the first row that names it as its old name.
+      oldSlots_.reserve(static_cast<size_t>(project_.tracks.count()));
       for (int r = 1; r <= project_.tracks.count(); ++r) {
         const auto listed = names_.find(project_.tracks.cell(0, r));
-        if (listed != names_.end() && listed->second.owner == 0) listed->second.owner = r;
+        Slot* slot = listed == names_.end() ? nullptr : &listed->second;
+        if (slot && slot->owner == 0) slot->owner = r;
+        oldSlots_.push_back(slot);
       }
       plan_.folderAccess = scanned_;
     } else {
@@ -375,8 +378,7 @@ private:
   bool lookAtFile(int r, PlannedFile& file) {
     // The name must still belong to the entry that the listing found, not have been
     // renamed away (or into) by an earlier row.
-    const auto listed = names_.find(file.oldName);
-    oldSlot_ = listed == names_.end() ? nullptr : &listed->second;
+    oldSlot_ = oldSlots_[static_cast<size_t>(r - 1)];
     if (file.oldName.empty() || !oldSlot_ || oldSlot_->owner != r) {
       finding(r, Kind::oldNameMissing, false,
               file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
@@ -670,6 +672,7 @@ private:
   // Keys point into listing_ and files, and compare as the file system compares names.
   std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
+  std::vector<Slot*> oldSlots_;  // each row's old name, found once (nullptr: not listed)
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   bool readAudio_;
   AudioFacts audio_;  // what the last look read of the audio

@@ -97,8 +97,14 @@ uint64_t readLittle(std::string_view bytes, size_t at, size_t count) {
   return value;
 }
 
-ReplacedFile readReplaced(Reader& in) {
+ReplacedFile readReplaced(Reader& in, bool keep = true) {
   ReplacedFile file;
+  if (!keep) {
+    in.skipText();
+    (void)in.flag();
+    in.skipText();
+    return file;
+  }
   file.name = in.text();
   file.existed = in.flag();
   file.oldBytes = in.text();
@@ -293,9 +299,13 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   head.folder = in.text();
   head.folderDevice = in.u64();
   head.started = static_cast<int64_t>(in.u64());
-  head.nfo = readReplaced(in);
-  head.playlist = readReplaced(in);
-  head.nfoText = in.text();
+  const bool keep = files == HeadFiles::read;
+  head.nfo = readReplaced(in, keep);
+  head.playlist = readReplaced(in, keep);
+  if (keep)
+    head.nfoText = in.text();
+  else
+    in.skipText();
   const uint32_t count = in.u32();
   constexpr uint32_t kFilesBetweenCalls = 4096;
   // Room for every file at once (a long record would otherwise hold the files twice
@@ -311,7 +321,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
   decoded.fileCount = count;
-  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
+  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in, keep);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
     return std::nullopt;
@@ -349,7 +359,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
       decoded.damage = "an entry in it is damaged";
       break;
     }
-    decoded.entries.push_back(std::move(entry));
+    if (keep || entry.kind == EntryKind::finished) decoded.entries.push_back(std::move(entry));
     at += 4 + bodyLength + kChecksumSize;
   }
   decoded.length = at;

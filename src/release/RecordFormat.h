@@ -94,8 +94,9 @@ struct Decoded {
 // A long record calls `nowAndThen` every few thousand files, so that a window can
 // handle its events meanwhile.
 // With HeadFiles::counted the files of the head are checked and counted but not kept
-// (head.files stays empty): enough to tell of a finished run, at a fraction of the
-// memory.
+// (head.files stays empty), nor are its text files, and of the entries, all checked,
+// only one that tells of the end is kept: enough to tell of a finished run, at a
+// fraction of the memory and time.
 enum class HeadFiles { read, counted };
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
                               const std::function<void()>& nowAndThen = {},
