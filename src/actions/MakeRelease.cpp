@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Latin1Text.h"
@@ -44,16 +45,24 @@ bool confirmed() {
          platform::IDYES;
 }
 
-// Runs one step; a failure leaves with the name of what was being done and to which file.
+// Runs one step; a failure leaves with the name of what was being done (`doing`, then
+// `what`, when given) and to which file. The texts are put together only on a failure.
 template <class Step>
-void perform(const std::string& name, const std::string& doing, Step&& step) {
+void perform(const std::string& name, std::string_view doing, std::string_view what, Step&& step) {
   try {
     step();
   } catch (const IoError& error) {
     if (std::string_view(error.what()).rfind("Make Release stopped at ", 0) == 0) throw;
-    throw IoError(error.code(),
-                  "Make Release stopped at " + name + " " + doing + ": " + error.what());
+    std::string message = "Make Release stopped at " + name + " ";
+    message.append(doing);
+    if (!what.empty()) message.append(" ").append(what);
+    throw IoError(error.code(), message + ": " + error.what());
   }
+}
+
+template <class Step>
+void perform(const std::string& name, std::string_view doing, Step&& step) {
+  perform(name, doing, {}, std::forward<Step>(step));
 }
 
 [[noreturn]] void throwReplaced(const std::string& name) {
@@ -256,7 +265,7 @@ private:
     const PlannedFile& file = fileOf(step);
     const auto index = static_cast<size_t>(step.file);
     std::string& name = nameNow_[index];
-    if (step.stage != Stage::fromTemporary) project_.setStatus("Creating " + file.newName);
+    if (step.stage != Stage::fromTemporary) project_.setStatus("Creating ", file.newName);
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
       inodeNow_[index] = prepared.change.newInode;
@@ -266,7 +275,7 @@ private:
     if (!file.renames) return;
     const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : name;
     const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
-    perform(name, "while renaming it to " + file.newName, [&] {
+    perform(name, "while renaming it to", file.newName, [&] {
       // A name looked at for the tag just now (or that its copy took) needs no second look.
       platform::FileIdentity named;
       if (!(prepared.file && step.stage != Stage::fromTemporary) &&

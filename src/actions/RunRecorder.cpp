@@ -143,7 +143,7 @@ platform::File* RunRecorder::beforeChanges(const std::vector<TagChange>& changes
     entry.newInode = change.newInode;
     entry.newSize = change.newSize;
     entry.stage = change.writeOrder;
-    pending_ += record::encodeEntry(entry);
+    record::appendEntry(pending_, entry);
   }
   try {
     flush();
@@ -200,7 +200,7 @@ void RunRecorder::complete() {
 }
 
 void RunRecorder::add(const record::Entry& entry) {
-  pending_ += record::encodeEntry(entry);
+  record::appendEntry(pending_, entry);
   if (pending_.size() >= kPendingBytes) flush();
 }
 

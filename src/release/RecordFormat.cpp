@@ -186,7 +186,8 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
                const std::function<void(std::string_view)>& put) {
   // The files are encoded and handed on a part at a time, so that a long plan is never
   // held twice; their length goes first, so it is measured first.
-  constexpr size_t kPart = size_t{1} << 20;
+  // Parts this short are put together in memory the program has at hand already.
+  constexpr size_t kPart = size_t{64} << 10;
   const auto textLength = [](std::string_view value) { return uint64_t{4} + value.size(); };
   const auto replacedLength = [&textLength](const ReplacedFile& file) {
     return textLength(file.name) + 1 + textLength(file.oldBytes);
@@ -251,23 +252,33 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) 
   return bytes;
 }
 
-std::string encodeEntry(const Entry& entry) {
-  Writer body;
-  body.u8(static_cast<uint8_t>(entry.kind));
-  body.u32(static_cast<uint32_t>(entry.file));
-  body.u8(entry.stage);
+void appendEntry(std::string& out, const Entry& entry) {
+  // The body goes straight after its length, which is filled in once it is known.
+  Writer writer;
+  std::string& bytes = writer.bytes();
+  bytes.swap(out);
+  const size_t start = bytes.size();
+  writer.u32(0);
+  writer.u8(static_cast<uint8_t>(entry.kind));
+  writer.u32(static_cast<uint32_t>(entry.file));
+  writer.u8(entry.stage);
   for (const uint64_t number : {entry.oldHeadFingerprint, entry.newHeadFingerprint,
                                 entry.newFingerprint, entry.newInode,
                                 static_cast<uint64_t>(entry.newSize)})
-    body.u64(number);
-  body.text(entry.recipe);
-  body.text(entry.playlist);
+    writer.u64(number);
+  writer.text(entry.recipe);
+  writer.text(entry.playlist);
+  const size_t bodyLength = bytes.size() - start - 4;
+  for (size_t i = 0; i < 4; ++i)
+    bytes[start + i] = static_cast<char>((bodyLength >> (8 * i)) & 0xFF);
+  writer.u64(checksum(std::string_view(bytes).substr(start + 4, bodyLength)));
+  bytes.swap(out);
+}
 
-  Writer out;
-  out.u32(static_cast<uint32_t>(body.bytes().size()));
-  out.bytes() += body.bytes();
-  out.u64(checksum(body.bytes()));
-  return std::move(out.bytes());
+std::string encodeEntry(const Entry& entry) {
+  std::string out;
+  appendEntry(out, entry);
+  return out;
 }
 
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,

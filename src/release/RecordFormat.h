@@ -75,6 +75,8 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
 void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
                const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
+// The same bytes appended to `out`.
+void appendEntry(std::string& out, const Entry& entry);
 
 struct Decoded {
   Head head;
