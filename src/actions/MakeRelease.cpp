@@ -413,10 +413,15 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 
 void makeRelease(ReleaseProject& project) {
   RecordPlace place = recordPlaceOf(project.sourceFolder);
-  const std::optional<platform::FolderLock> lock = lockFolder(place);
-  between(project, static_cast<size_t>(project.tracks.count()));  // the lock looked at the folder
-  if (offerToFinishRelease(project)) return;
+  // What a run or an undo cut short left in the folder goes once the plan has listed
+  // it, so that the folder is listed only once.
+  const std::optional<platform::FolderLock> lock = lockFolder(place, false);
+  if (offerToFinishRelease(project)) {
+    if (lock) removeLeftovers(place, leftoversIn(place));
+    return;
+  }
   const ReleasePlan plan = planRelease(project, true);
+  if (lock) removeLeftovers(place, plan.leftovers);
   if (plan.stopped) return project.setStatus("Stopped.");
   if (plan.blocked()) throw IoError(kErrorInvalidParameter, cannotStartMessage(plan));
   if (!confirmed()) return;

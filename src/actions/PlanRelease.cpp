@@ -168,8 +168,10 @@ public:
       listing_ = scan_.entries();
       between();
       names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
-      for (const platform::FolderEntry& entry : listing_)
+      for (const platform::FolderEntry& entry : listing_) {
         names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
+        if (forRun_ && platform::IsTemporaryName(entry.name)) plan_.leftovers.push_back(entry.name);
+      }
       between();
       // Each listed name belongs to the first row that names it as its old name.
       oldSlots_.reserve(static_cast<size_t>(project_.tracks.count()));

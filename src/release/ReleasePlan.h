@@ -95,6 +95,9 @@ struct ReleasePlan {
   std::vector<RenameStep> order;
   // The folder as the plan opened it; the run renames and opens files relative to it.
   std::shared_ptr<const platform::FolderScan> folderAccess;
+  // The temporary files that a run or an undo cut short left in the folder, as the
+  // listing found them (a plan made for a run only).
+  std::vector<std::string> leftovers;
 };
 
 // The text of the error that a blocked plan gives: "Make Release cannot start:" and
