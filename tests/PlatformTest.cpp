@@ -125,6 +125,30 @@ TEST(Platform, APathWithANulNeverReachesTheSystem) {
   EXPECT_FALSE(dir.exists("b.mp3"));
 }
 
+// Looking at a folder (every Preview does) writes nothing to the disk, not even the
+// access times of its files, which a read would otherwise move on (an access time
+// older than the file's last change is moved on even where times are kept lazily).
+TEST(Platform, ALookAtAFileLeavesItsAccessTimeAsItWas) {
+  QUAVERLY_POSIX_ONLY("access times that reading a file moves on");
+#ifndef _WIN32
+  TempDir dir;
+  dir.write("song.mp3", std::string(4096, 'x'));
+  const std::string path = dir.native("song.mp3");
+  const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const platform::FolderScan scan(dir.path());
+  const platform::FileFacts facts = scan.inspect("song.mp3", 128, 10);
+  EXPECT_EQ(facts.tail, std::string(128, 'x'));
+  std::optional<File> opened;
+  ASSERT_EQ(scan.open("song.mp3", true, opened), 0);
+  char byte = 0;
+  opened->readExactAt(100, &byte, 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 1000000000);
+#endif
+}
+
 TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   TempDir dir;
   dir.write("locked.mp3", "keep");
