@@ -713,6 +713,21 @@ TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
   ASSERT_EQ(project.statusText, "All Done.");
   EXPECT_FALSE(fs::exists(partialHead));
   EXPECT_FALSE(music.exists(".quaverly-write-Ab12Cd"));
+
+  // Also when Make Release finishes an interrupted run instead of making a new one.
+  undo();
+  addFiles(2);
+  prepare(project);
+  int done = 0;
+  project.onProgress = [&](int, int) { return ++done < 2; };
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "Stopped.");
+  project.onProgress = nullptr;
+  music.write(".quaverly-write-Ef34Gh", "a copy cut short");
+  makeRelease(project);  // Yes to finishing it
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_FALSE(releaseInterrupted(project));
+  EXPECT_FALSE(music.exists(".quaverly-write-Ef34Gh"));
 }
 
 
