@@ -53,9 +53,6 @@ protected:
 };
 
 TEST_F(FolderAndPreviewTest, LongPreviewLinesAreShownWholeAndTheListScrollsToTheLongest) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
-      "elide)");
   const std::string longName = "01 - " + std::string(150, 'x') + " (Extended Mix).mp3";
   writeMp3s({"a.mp3", "b.mp3"});
   start();
