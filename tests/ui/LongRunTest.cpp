@@ -52,9 +52,6 @@ protected:
 };
 
 TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) {
-  QUAVERLY_POSIX_ONLY(
-      "the order of Qt's POSIX event dispatcher (on Windows a zero-time timer runs before "
-      "the run asks its question; to be looked into)");
   auto* progress = find<QProgressBar>("progress");
   auto* stop = find<QPushButton>("btnStop");
   EXPECT_FALSE(progress->isVisible());
@@ -130,9 +127,6 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
 }
 
 TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) {
-  QUAVERLY_POSIX_ONLY(
-      "the order of Qt's POSIX event dispatcher (on Windows a zero-time timer runs inside "
-      "the run; to be looked into)");
   std::function<bool(int, int)> windowHook;
   QTimer::singleShot(0, [&] { windowHook = project.onProgress; });
   click("btnMakeRelease");
@@ -145,14 +139,28 @@ TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) 
   // The preview of the renamed files' old names is history.
   EXPECT_TRUE(project.previewLines.empty());
 
-  // Answered No: nothing runs, nothing is locked or shown.
+  // Answered No: nothing runs, nothing is locked or shown. (A plan that takes long may
+  // show the window busy before the question; after a No, nothing more comes.)
   answer = platform::IDNO;
   boxes.clear();
-  bool turned = false;
-  QTimer::singleShot(0, [&] { turned = true; });
+  struct Watch : QObject {
+    int shown = 0, locked = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      shown += event->type() == QEvent::Show;
+      locked += event->type() == QEvent::EnabledChange &&
+                !static_cast<QWidget*>(watched)->isEnabled();
+      return false;
+    }
+  } afterTheQuestion;
+  onBox = [&](const std::string&) {
+    for (const char* name : {"progress", "btnStop", "Edit5", "btnMakeRelease"})
+      find<QWidget>(name)->installEventFilter(&afterTheQuestion);
+  };
   click("btnMakeRelease");
+  onBox = nullptr;
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_FALSE(turned);
+  EXPECT_EQ(afterTheQuestion.shown, 0);
+  EXPECT_EQ(afterTheQuestion.locked, 0);
   EXPECT_FALSE(find<QProgressBar>("progress")->isVisible());
 }
 
