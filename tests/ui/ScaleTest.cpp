@@ -90,9 +90,6 @@ protected:
 };
 
 TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSparingly) {
-  QUAVERLY_POSIX_ONLY(
-      "the speed of Linux file calls (10,000 files take minutes under wine, which changes "
-      "how often the status line is painted)");
   start();
   type("Edit1", QString::fromStdString(music.path()));
   type("Edit4", "kv98");
@@ -142,11 +139,12 @@ TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSpa
   ASSERT_GT(changes.size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(changes.back(), "All Done.");
 
-  // Each immediate repaint shows the status just set, at most one per interval, and a
-  // run this long is shown on its way rather than only at its first step.
+  // Each immediate repaint shows the status just set, at most one per interval (so far
+  // fewer than one per file: under wine a file takes some milliseconds, natively far
+  // less), and a run this long is shown on its way rather than only at its first step.
   EXPECT_GE(duringRun.size(), 2u);
   EXPECT_LE(static_cast<qint64>(duringRun.size()), runMs / kRepaintIntervalMs + 1);
-  EXPECT_LT(duringRun.size() * 10, changes.size());
+  EXPECT_LT(duringRun.size() * (QUAVERLY_ON_WINDOWS ? 2 : 10), changes.size());
   for (const QString& text : duringRun)
     EXPECT_NE(std::find(changes.begin(), changes.end(), text.toStdString()), changes.end())
         << text.toStdString();
