@@ -1020,5 +1020,59 @@ TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo)
   EXPECT_FALSE(canUndoRelease(project));
 }
 
+// On Windows "b.mp3" and "B.MP3" are one file, as the file system takes them: a rename
+// onto B.mp3 waits for b.mp3 to move away, in the run and in its undo, and a file of
+// another name's case that holds a name Undo would give back keeps it. On POSIX they
+// are two names.
+TEST_F(ReleaseRecordTest, NamesThatDifferOnlyInCaseAreOneNameOnWindows) {
+  for (const char* name : {"a.mp3", "b.mp3"})
+    music.write(name, name + test::mp3Bytes(200) + test::id3Block("Old", "Old", "", "1990", "", 1));
+  project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+  project.createPlaylist = false;
+  project.writeNfo = false;
+  prepare(project);
+  ASSERT_EQ(project.tracks.count(), 2);
+  project.tracks.cell(3, 1) = "B.mp3";  // a name that b.mp3 holds on Windows
+  project.tracks.cell(3, 2) = "C.mp3";
+  const Snapshot before = snapshot();
+
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.") << (boxes.empty() ? "" : boxes.back().text);
+  Snapshot after = snapshot();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.begin()->first, "B.mp3");
+  EXPECT_EQ(after["B.mp3"].substr(0, 5), "a.mp3");
+  EXPECT_EQ(after["C.mp3"].substr(0, 5), "b.mp3");
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+
+  // Once more, and then another file takes the name a.mp3 in capitals.
+  prepare(project);
+  project.tracks.cell(3, 1) = "B.mp3";
+  project.tracks.cell(3, 2) = "C.mp3";
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  music.write("A.MP3", "another file");
+  undo();
+  const Snapshot undone = snapshot();
+  EXPECT_EQ(music.read("A.MP3"), "another file");
+  if (QUAVERLY_ON_WINDOWS) {
+    // Neither file goes back: b.mp3 would land on B.mp3, which stays.
+    EXPECT_EQ(undone.size(), 3u);
+    EXPECT_TRUE(undone.count("B.mp3") && undone.count("C.mp3"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(
+                  "cannot be renamed to a.mp3, which another file has; it is left as B.mp3."),
+              std::string::npos)
+        << boxes.back().text;
+  } else {
+    Snapshot expected = before;
+    expected["A.MP3"] = "another file";
+    EXPECT_EQ(undone, expected);
+  }
+}
+
 }  // namespace
 }  // namespace quaverly
