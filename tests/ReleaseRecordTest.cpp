@@ -648,11 +648,11 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 // A state folder that cannot take the record (read-only, a file in its place, full):
 // Make Release names the folder and what to do, and changes nothing.
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and a file size limit (setrlimit)");
   struct Case {
     const char* what;
     std::function<void()> spoil, mend;
     bool full;
+    const char* posixNeeds;  // what a case needs that Windows lacks
   };
   const std::string folder = program.native("releases");
   const Case cases[] = {
@@ -661,19 +661,20 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
          fs::permissions(folder, fs::perms(0755));
          fs::remove_all(folder);
        },
-       false},
+       false, "a read-only folder (POSIX modes)"},
       {"a file in its place", [&] { program.write("releases", "not a folder"); },
-       [&] { fs::remove(folder); }, false},
-      {"full", [] {}, [] {}, true},
+       [&] { fs::remove(folder); }, false, nullptr},
+      {"full", [] {}, [] {}, true, "a file size limit (setrlimit)"},
   };
   addFiles(2);
   const Snapshot before = snapshot();
   for (const Case& c : cases) {
+    if (c.posixNeeds && test::posixOnlyCase(c.what, c.posixNeeds)) continue;
     SCOPED_TRACE(c.what);
     c.spoil();
     rlimit unlimited{};
-    ::getrlimit(RLIMIT_FSIZE, &unlimited);
     if (c.full) {
+      ::getrlimit(RLIMIT_FSIZE, &unlimited);
       // Files may grow to 64 bytes only: no record's head fits.
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{64, unlimited.rlim_max};
@@ -685,11 +686,15 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
     } catch (const IoError& error) {
       message = error.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::signal(SIGXFSZ, SIG_DFL);
+    if (c.full) {
+      ::setrlimit(RLIMIT_FSIZE, &unlimited);
+      ::signal(SIGXFSZ, SIG_DFL);
+    }
     c.mend();
-    EXPECT_NE(message.find(folder), std::string::npos) << message;
-    EXPECT_NE(message.find(". Free some space in " + program.native("releases/") +
+    // The folder as the system writes paths.
+    const std::string shown = QUAVERLY_ON_WINDOWS ? program.file("releases") : folder;
+    EXPECT_NE(message.find(shown), std::string::npos) << message;
+    EXPECT_NE(message.find(". Free some space in " + shown + (QUAVERLY_ON_WINDOWS ? "\\" : "/") +
                            " or make it a folder that can be written, and try again; nothing "
                            "was changed"),
               std::string::npos)

@@ -41,7 +41,8 @@ protected:
     auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
     ASSERT_NE(pause, nullptr);
     ASSERT_NE(planning, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, kPatienceMs));
   }
   QStringList previewTexts() const {
     QStringList texts;
