@@ -4,9 +4,9 @@
 // with the table listed again from the folder each time.
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <filesystem>
 #include <map>
@@ -83,9 +83,9 @@ protected:
 
   std::vector<std::string> oldFileColumn() const {
     std::vector<std::string> names;
-    const auto* grid = find<QTableWidget>("sg");
+    const auto* grid = find<QTableView>("sg");
     for (int row = 0; row < project.tracks.count(); ++row)
-      names.push_back(grid->item(row, 0)->text().toStdString());
+      names.push_back(shownText(grid, row, 0).toStdString());
     return names;
   }
 
@@ -102,9 +102,9 @@ TEST_F(InterruptedRunTest, TheBarTellsHowFarTheRunGotAndFinishGivesTheBytesOfACl
   click("btnNext");
   click("btnNext");
   click("btnPreview");
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_GT(list->count(), 0);
-  EXPECT_TRUE(list->item(0)->text().contains("comes first")) << list->item(0)->text().toStdString();
+  const auto* list = find<QListView>("lf");
+  ASSERT_GT(entries(list), 0);
+  EXPECT_TRUE(shownText(list, 0).contains("comes first")) << shownText(list, 0).toStdString();
   EXPECT_TRUE(find<QLabel>("lFindings")->text().contains("comes first"));
 
   // The same files, released in one go elsewhere.
@@ -140,9 +140,9 @@ TEST_F(InterruptedRunTest, UndoFromTheBarPutsTheOldBytesBackAndTheTableFollows) 
   names.push_back("f.mp3");
   EXPECT_EQ(oldFileColumn(), names);
   // The preview is about the files as they are now: every row renamed again.
-  auto* list = find<QListWidget>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 6; }, kPatienceMs));
-  EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> 01_")) << list->item(0)->text().toStdString();
+  auto* list = find<QListView>("lf");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 6; }, kPatienceMs));
+  EXPECT_TRUE(shownText(list, 0).startsWith("a.mp3 -> 01_")) << shownText(list, 0).toStdString();
 }
 
 TEST_F(InterruptedRunTest, AFolderGoneWhileTheBarStandsIsNamedAndFinishIsRefused) {
