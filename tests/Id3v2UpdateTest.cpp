@@ -198,15 +198,6 @@ int inChild(const std::function<void()>& work) {
 // A full disk: on POSIX a limit on the size of files in a child; on Windows a small
 // volume with 64 KiB left.
 #ifdef _WIN32
-void expectDiskFull(const std::function<void()>& write) {
-  try {
-    write();
-    ADD_FAILURE() << "a write onto a full disk succeeded";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
-  }
-}
-
 TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
   QUAVERLY_NEEDS_SMALL_VOLUME();
   SmallVolume volume;
@@ -214,7 +205,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTempora
   volume.folder().write("a.mp3", original);
   volume.fill();
   volume.free(65536);  // the copy runs out of room part way
-  expectDiskFull([&] { updateAt(volume.folder().file("a.mp3")); });
+  ExpectDiskFull([&] { updateAt(volume.folder().file("a.mp3")); });
   EXPECT_TRUE(volume.folder().read("a.mp3") == original);
   EXPECT_FALSE(temporaryLeftIn(volume.folder()));
 }
@@ -227,7 +218,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
   volume.fill();
   id3v1::Block block;
   block.fill(' ');
-  expectDiskFull([&] { id3v2::addTags(volume.folder().file("u.mp3"), block, kValues, false); });
+  ExpectDiskFull([&] { id3v2::addTags(volume.folder().file("u.mp3"), block, kValues, false); });
   EXPECT_TRUE(volume.folder().read("u.mp3") == audio);
 }
 #else
