@@ -972,13 +972,13 @@ TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
 // are of, never the new one, and the window says how many went. Sparse records of
 // other folders reach the cap cheaply.
 TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo) {
-  QUAVERLY_POSIX_ONLY("sparse files");
   const auto now = fs::file_time_type::clock::now();
   const auto record = [&](const std::string& name, std::uintmax_t mib, int daysOld) {
     const std::string path = program.native("releases/") + name;
     if (mib > 0) {
       program.write("releases/" + name, "");
-      fs::resize_file(path, mib << 20);  // none of it on disk
+      // A file with a hole: no byte written (NTFS only reserves the room).
+      fs::resize_file(path, mib << 20);
     }
     fs::last_write_time(path, now - std::chrono::hours(24 * daysOld));
     return path;
