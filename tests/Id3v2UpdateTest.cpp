@@ -3,6 +3,7 @@
 #include "id3/Id3v2Update.h"
 
 #include "support/Portable.h"
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -84,8 +85,17 @@ TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
 TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag + kAudio);
-  QUAVERLY_POSIX_ONLY("POSIX modes and utimensat");
-#ifndef _WIN32
+#ifdef _WIN32
+  // Windows has no modes: the copy keeps the audio and the time.
+  const auto time = fs::last_write_time(music.native("a.mp3")) - std::chrono::hours(24 * 365 * 5);
+  fs::last_write_time(music.native("a.mp3"), time);
+  const id3v2::Update done = update("a.mp3");
+  EXPECT_EQ(done.route, Route::copy);
+  EXPECT_EQ(done.oldTag, tag);
+  expectAudioKept("a.mp3", tag);
+  EXPECT_EQ(fs::last_write_time(music.native("a.mp3")), time);
+  EXPECT_FALSE(temporaryLeft());
+#else
   ASSERT_EQ(::chmod(music.native("a.mp3").c_str(), 0640), 0);
   const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
