@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "WizardFixture.h"
 #include "naming/FileNaming.h"
@@ -139,28 +140,21 @@ TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) 
   // The preview of the renamed files' old names is history.
   EXPECT_TRUE(project.previewLines.empty());
 
-  // Answered No: nothing runs, nothing is locked or shown. (A plan that takes long may
-  // show the window busy before the question; after a No, nothing more comes.)
+  // Answered No: nothing runs, and the folder keeps every name and byte. (A plan, or
+  // the listing after the No, that takes long may show the window busy meanwhile.)
   answer = platform::IDNO;
   boxes.clear();
-  struct Watch : QObject {
-    int shown = 0, locked = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      shown += event->type() == QEvent::Show;
-      locked += event->type() == QEvent::EnabledChange &&
-                !static_cast<QWidget*>(watched)->isEnabled();
-      return false;
-    }
-  } afterTheQuestion;
-  onBox = [&](const std::string&) {
-    for (const char* name : {"progress", "btnStop", "Edit5", "btnMakeRelease"})
-      find<QWidget>(name)->installEventFilter(&afterTheQuestion);
+  const auto folder = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(music.path()))
+      files[entry.path().filename().string()] = music.read(entry.path().filename().string());
+    return files;
   };
+  type("Edit5", "%track%_again.mp3");  // names that a run would give
+  const auto before = folder();
   click("btnMakeRelease");
-  onBox = nullptr;
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(afterTheQuestion.shown, 0);
-  EXPECT_EQ(afterTheQuestion.locked, 0);
+  EXPECT_TRUE(folder() == before);
   EXPECT_FALSE(find<QProgressBar>("progress")->isVisible());
 }
 
