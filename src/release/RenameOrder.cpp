@@ -2,11 +2,16 @@
 
 #include <unordered_map>
 
+#include "platform/FileNames.h"
+
 namespace quaverly {
 
 std::vector<RenameStep> orderRenames(const std::vector<RenameMove>& moves) {
   constexpr size_t kNone = static_cast<size_t>(-1);
-  std::unordered_map<std::string_view, size_t> movingFrom;
+  // Names as the file system compares them: on Windows a move onto "B.MP3" waits for
+  // the file "b.mp3" to move away.
+  std::unordered_map<std::string_view, size_t, platform::FileNameHash, platform::FileNameEqual>
+      movingFrom;
   movingFrom.reserve(moves.size());
   for (size_t i = 0; i < moves.size(); ++i) movingFrom.emplace(moves[i].from, i);
   // waiter[i]: the move whose target is the name that move i frees.
