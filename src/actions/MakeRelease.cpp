@@ -181,7 +181,7 @@ private:
     oldHead.clear();
     newHead.clear();
     if (file.coversHead()) {
-      id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
+      id3v2::planUpdate(*opened, file.id3v2Values(), file.addsTags, scratch_);
       if (scratch_.route != id3v2::Route::inPlace && scratch_.route != id3v2::Route::copy)
         throwReplaced(name);
     }
@@ -189,7 +189,7 @@ private:
     // known by its bytes as well, which are read anyway. (An ID3v1 block alone is
     // written from the block the plan read.)
     const std::string tail = file.coversHead() || !file.hasId3v1 ? fingerprintedTail(*opened)
-                                                                 : file.id3v1Block;
+                                                                 : std::string(file.oldId3v1());
     const Fingerprints before = contentFingerprints(oldHead, tail);
     if (before.whole != file.fingerprint) throwReplaced(name);
 
@@ -289,7 +289,7 @@ private:
     platform::File& opened = *prepared.file;
     std::string_view newHead = prepared.newHead;
     if (prepared.renderAgain) {
-      id3v2::planUpdate(opened, file.id3v2Values, false, scratch_);
+      id3v2::planUpdate(opened, file.id3v2Values(), false, scratch_);
       if (contentFingerprint(scratch_.newTag, {}) != prepared.change.newHeadFingerprint)
         throwReplaced(file.oldName);
       newHead = scratch_.newTag;

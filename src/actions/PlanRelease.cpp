@@ -425,7 +425,7 @@ private:
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
-        if (file.hasId3v1) file.id3v1Block = facts.tail;
+        if (file.hasId3v1) std::copy_n(facts.tail.begin(), id3v1::kBlockSize, file.id3v1Block.begin());
         head_ = facts.head;
       }
     }
@@ -564,14 +564,19 @@ private:
   // What the run does with the ID3v2 tag at the head, and with a file that has no tag.
   void planId3v2(int r, const TrackRow& row, PlannedFile& file) {
     if (!project_.writeId3) return;
-    file.id3v2Values = {row.title,  row.artist,       row.remix,
-                        row.number, project_.id3Year, project_.id3Comment};
+    id3v2::Values values{row.title,  row.artist,       row.remix,
+                         row.number, project_.id3Year, project_.id3Comment};
+    planId3v2Route(r, values, file);
+    file.setId3v2Values(std::move(values));
+  }
+
+  void planId3v2Route(int r, const id3v2::Values& values, PlannedFile& file) {
     const bool hasId3v2 = id3v2::tagLength(head_).has_value();
     if (!hasId3v2 && !file.hasId3v1) {
       if (!project_.tagUntagged) return;
       file.addsTags = true;
       file.id3v2 = project_.writeId3v2 ? id3v2::Route::copy : id3v2::Route::none;
-      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(file.id3v2Values);
+      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(values);
       return;
     }
     if (!hasId3v2) return;
@@ -594,11 +599,11 @@ private:
       return;
     }
     std::optional<id3v2::Update> update =
-        id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
+        id3v2::planUpdate(head_, file.size, values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
     if (!update) {
       try {
-        update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
+        update = id3v2::planUpdate(plan_.folder + file.oldName, values, false);
       } catch (const IoError& error) {
         update = id3v2::Update{id3v2::Route::kept, error.what(), {}, {}, {}};
       }

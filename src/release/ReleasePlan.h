@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "id3/Id3v2Update.h"
@@ -21,41 +22,45 @@ struct TagCuts {
   bool any() const { return artist || title || album || comment || year; }
 };
 
-// What the run does with the file of one row.
+// What the run does with the file of one row. A plan holds one for every row of the
+// table, so its fields are laid out to leave no gaps and keep rare texts off the heap.
 struct PlannedFile {
   int row = 0;                   // 1 to count, in table order
-  std::string oldName, newName;  // plain names inside sourceFolder
   bool renames = false;          // the run will give the file newName
   bool writesTag = false;        // the run will rewrite its tag(s)
-  // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
-  // characters; the run turns it into Latin-1 as it writes it.
-  std::string title, artist, album, year, comment;
-
   // What planning found on disk under oldName.
-  bool present = false;    // a regular file that the run may tag and rename
-  int64_t size = 0;        // its size in bytes, when present
-  bool hasId3v1 = false;   // it ends with an ID3v1 block
-  std::string id3v1Block;  // those 128 bytes as planning read them
+  bool present = false;   // a regular file that the run may tag and rename
+  bool hasId3v1 = false;  // it ends with an ID3v1 block (id3v1Block)
+  bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+  bool hardLinked = false;  // more than one name: the new tag goes through a copy
+  bool variableBitrate = false;
+
+private:
+  bool valued_ = false;  // the ID3v2 values are set (see id3v2Values())
+
+public:
   // The values cut to fit the ID3v1 tag, and those with a character that it writes as
   // another; both only when the run writes an ID3v1 tag (the file has one or gets one).
   TagCuts cuts;
   TagCuts textChanged;
-
-  // The ID3v2 tag at the head of the file: what the run does with it, and the values it
-  // writes there (uncut, UTF-8).
+  // What the run does with the ID3v2 tag at the head of the file (see id3v2Values()).
   id3v2::Route id3v2 = id3v2::Route::none;
-  id3v2::Values id3v2Values;
-  std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
-  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
-
   // What the plan read of the audio (0 / empty when unknown). A plan made for a run
   // reads it only when the NFO template names it.
-  int64_t durationMs = 0;
   int bitrateKbps = 0;
-  bool variableBitrate = false;
   int sampleRate = 0;
   int channels = 0;
-  std::string encoder;  // "LAME 3.100", or empty
+  int64_t durationMs = 0;
+
+  std::string oldName, newName;  // plain names inside sourceFolder
+  // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
+  // characters; the run turns it into Latin-1 as it writes it.
+  std::string title, artist, album, year, comment;
+  std::string encoder;      // "LAME 3.100", or empty
+  std::string id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
+  std::string viaName;      // the temporary name of the file that opens a cycle of renames
+
+  int64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
   // this, never by its name alone.
   std::uint64_t device = 0, inode = 0;
@@ -63,17 +68,40 @@ struct PlannedFile {
   // XXH3 of the bytes the run changes: the ID3v2 tag when the run writes one (see
   // coversHead()), then the last 128 bytes (fewer in a shorter file).
   std::uint64_t fingerprint = 0;
-  bool hardLinked = false;  // more than one name: the new tag goes through a copy
-  std::string viaName;      // the temporary name of the file that opens a cycle of renames
   // The file as the plan opened it, kept for the run, which writes only through it;
-  // empty when the plan was not made for a run or the open files ran out.
+  // empty when the plan was not made for a run, the run leaves its tags alone, or the
+  // open files ran out.
   std::shared_ptr<platform::File> opened;
+  // The 128 bytes of the ID3v1 block as planning read them, when hasId3v1.
+  id3v1::Block id3v1Block{};
 
   // Whether the run writes the ID3v2 tag at the head (and so the fingerprint covers it).
   bool coversHead() const { return id3v2 == id3v2::Route::inPlace || id3v2 == id3v2::Route::copy; }
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
+
+  // The ID3v1 block as planning read it; empty without one.
+  std::string_view oldId3v1() const {
+    return hasId3v1 ? std::string_view(id3v1Block.data(), id3v1Block.size()) : std::string_view();
+  }
+
+  // The values the run writes into the ID3v2 tag (uncut, UTF-8): the tag text above
+  // where the ID3v1 tag takes it whole, with the track number; all empty when the run
+  // writes no tag.
+  id3v2::Values id3v2Values() const;
+  // Sets them, once the tag text is set; a value is kept apart only where it is not
+  // that text.
+  void setId3v2Values(id3v2::Values values);
+
+private:
+  // The title, artist, album, year and comment of the ID3v2 tag, when one of them is
+  // not the tag text above (the ID3v1 tag cuts it, say); shared by copies of the file.
+  struct Uncut {
+    std::string title, artist, album, year, comment;
+  };
+  std::shared_ptr<const Uncut> uncut_;
+  std::string track_;  // the ID3v2 tag's track number
 };
 
 struct ReleasePlan {
