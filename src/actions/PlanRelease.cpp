@@ -17,6 +17,7 @@
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/ContentFingerprint.h"
+#include "release/NameSlots.h"
 #include "actions/RenderNfo.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
@@ -165,16 +166,17 @@ public:
 
   ReleasePlan run() {
     if (scan_.exists()) {
-      listing_ = scan_.entries();
-      between();
-      names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
-      for (const platform::FolderEntry& entry : listing_)
-        names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
+      {
+        const std::vector<platform::FolderEntry> listing = scan_.entries();
+        between();
+        // Each row adds its new name at most.
+        names_ = NameSlots(listing, static_cast<size_t>(project_.tracks.count()));
+      }
       between();
       // Each listed name belongs to the first row that names it as its old name.
       for (int r = 1; r <= project_.tracks.count(); ++r) {
-        const auto listed = names_.find(project_.tracks.cell(0, r));
-        if (listed != names_.end() && listed->second.owner == 0) listed->second.owner = r;
+        Slot* listed = names_.find(project_.tracks.cell(0, r));
+        if (listed && listed->owner == 0) listed->owner = r;
       }
       plan_.folderAccess = scanned_;
     } else {
@@ -291,10 +293,10 @@ private:
   void checkOutputs() {
     const auto check = [this](const std::string& name, const char* what, Kind kind) {
       if (name.empty()) return;
-      const auto found = names_.find(name);
-      if (found != names_.end() && found->second.kind != EntryKind::file)
+      const Slot* found = names_.find(name);
+      if (found && found->kind != EntryKind::file)
         release(kind, true,
-                std::string(what) + " " + name + " exists as " + kindWord(found->second.kind) +
+                std::string(what) + " " + name + " exists as " + kindWord(found->kind) +
                     ", which Make Release does not write through or over.");
     };
     check(plan_.nfoName, "The NFO file", Kind::outputTaken);
@@ -375,8 +377,7 @@ private:
   bool lookAtFile(int r, PlannedFile& file) {
     // The name must still belong to the entry that the listing found, not have been
     // renamed away (or into) by an earlier row.
-    const auto listed = names_.find(file.oldName);
-    oldSlot_ = listed == names_.end() ? nullptr : &listed->second;
+    oldSlot_ = names_.find(file.oldName);
     if (file.oldName.empty() || !oldSlot_ || oldSlot_->owner != r) {
       finding(r, Kind::oldNameMissing, false,
               file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
@@ -495,7 +496,7 @@ private:
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
     if (refusal.empty() && file.newName != file.oldName) {
-      Slot& slot = names_.try_emplace(file.newName, Slot{EntryKind::file, 0, 0, false}).first->second;
+      Slot& slot = names_.add(file.newName);
       if (slot.claim == 0 && !(slot.listed && slot.owner == 0)) {
         slot.claim = r;
         file.renames = true;
@@ -663,17 +664,11 @@ private:
   size_t openFilesLeft_ = 0;
   std::vector<std::pair<int, int>> waitsFor_;  // a row, and the row that holds its new name
   ReleasePlan plan_;
-  std::vector<platform::FolderEntry> listing_;
   // Every name of the folder and of the run: what the listing found under it, the row
-  // whose old name it is, and the row that the run renames to it.
-  struct Slot {
-    EntryKind kind;
-    int owner;    // 0: no row
-    int claim;    // 0: no row
-    bool listed;  // the listing found an entry of this name
-  };
-  // Keys point into listing_ and files, and compare as the file system compares names.
-  std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
+  // whose old name it is, and the row that the run renames to it. New names are those
+  // of the plan's files, which stay in place once planFiles() has made room for them.
+  using Slot = NameSlots::Slot;
+  NameSlots names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   bool readAudio_;

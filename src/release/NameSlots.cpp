@@ -1,0 +1,78 @@
+#include "release/NameSlots.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/FileNames.h"
+
+namespace quaverly {
+
+namespace {
+
+uint32_t hashOf(std::string_view name) {
+  const uint64_t hash = platform::FileNameHashValue(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+NameSlots::NameSlots(const std::vector<platform::FolderEntry>& listing, size_t added) {
+  size_t text = 0;
+  for (const platform::FolderEntry& entry : listing) text += entry.name.size();
+  listedText_ = std::make_unique_for_overwrite<char[]>(text);
+  size_t end = 0;
+  const size_t most = listing.size() + added;
+  entries_.reserve(most);
+  // At most half full, so that a look rarely goes past a second place.
+  size_t places = 16;
+  while (places < 2 * most) places *= 2;
+  index_.assign(places, 0);
+  for (const platform::FolderEntry& entry : listing) {
+    const uint32_t hash = hashOf(entry.name);
+    const size_t at = indexOf(entry.name, hash);
+    if (index_[at] != 0) continue;
+    char* const name = listedText_.get() + end;
+    entry.name.copy(name, entry.name.size());
+    end += entry.name.size();
+    Slot& slot = insert(std::string_view(name, entry.name.size()), hash, at);
+    slot.kind = entry.kind;
+    slot.listed = true;
+  }
+}
+
+size_t NameSlots::indexOf(std::string_view name, uint32_t hash) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const uint32_t place = index_[at];
+    if (place == 0) return at;
+    const Entry& entry = entries_[place - 1];
+    if (entry.hash == hash && platform::SameFileName(entry.name, name)) return at;
+  }
+}
+
+NameSlots::Slot& NameSlots::insert(std::string_view name, uint32_t hash, size_t at) {
+  // More names than the table was made for would move the slots that callers hold.
+  if (entries_.size() == entries_.capacity()) throw std::length_error("NameSlots is full");
+  entries_.push_back({name, hash, {}});
+  index_[at] = static_cast<uint32_t>(entries_.size());
+  return entries_.back().slot;
+}
+
+const NameSlots::Slot* NameSlots::find(std::string_view name) const {
+  const uint32_t place = index_[indexOf(name, hashOf(name))];
+  return place == 0 ? nullptr : &entries_[place - 1].slot;
+}
+
+NameSlots::Slot* NameSlots::find(std::string_view name) {
+  return const_cast<Slot*>(std::as_const(*this).find(name));
+}
+
+NameSlots::Slot& NameSlots::add(std::string_view name) {
+  const uint32_t hash = hashOf(name);
+  const size_t at = indexOf(name, hash);
+  if (index_[at] != 0) return entries_[index_[at] - 1].slot;
+  return insert(name, hash, at);
+}
+
+}  // namespace quaverly

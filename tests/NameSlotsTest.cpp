@@ -1,0 +1,63 @@
+#include "release/NameSlots.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quaverly {
+namespace {
+
+using platform::EntryKind;
+using platform::FolderEntry;
+
+// The listing's names are found with their kinds, the first of two equal names wins,
+// and added names get fresh slots that stay where they are while thousands more come,
+// also when the listing itself is gone.
+TEST(NameSlotsTest, ListedAndAddedNamesKeepTheirSlots) {
+  std::vector<FolderEntry> listing = {
+      {"a.mp3", EntryKind::file, 1}, {"cover", EntryKind::folder, 2}, {"a.mp3", EntryKind::link, 3}};
+  NameSlots names(listing, 5000);
+  listing.clear();
+  listing.shrink_to_fit();
+
+  ASSERT_NE(names.find("a.mp3"), nullptr);
+  EXPECT_EQ(names.find("a.mp3")->kind, EntryKind::file);
+  EXPECT_TRUE(names.find("a.mp3")->listed);
+  EXPECT_EQ(names.find("cover")->kind, EntryKind::folder);
+  EXPECT_EQ(names.find("b.mp3"), nullptr);
+  EXPECT_EQ(names.count("cover"), 1u);
+  EXPECT_EQ(names.count("cove"), 0u);
+
+  names.find("a.mp3")->owner = 7;
+  NameSlots::Slot* first = names.find("a.mp3");
+  EXPECT_EQ(&names.add("a.mp3"), first);  // a name that is there is not added again
+
+  std::vector<std::string> added;
+  for (int i = 0; i < 5000; ++i) added.push_back("new " + std::to_string(i) + ".mp3");
+  NameSlots::Slot& one = names.add(added[0]);
+  EXPECT_FALSE(one.listed);
+  EXPECT_EQ(one.owner, 0);
+  one.claim = 3;
+  for (size_t i = 1; i < added.size(); ++i) names.add(added[i]).claim = static_cast<int>(i) + 3;
+  NameSlots moved = std::move(names);
+  EXPECT_EQ(moved.find(added[0]), &one);
+  EXPECT_EQ(moved.find("new 4999.mp3")->claim, 5002);
+  EXPECT_EQ(moved.find("a.mp3"), first);
+  EXPECT_EQ(first->owner, 7);
+  EXPECT_EQ(moved.find("new 5000.mp3"), nullptr);
+}
+
+TEST(NameSlotsTest, NamesCompareAsTheFileSystemComparesThem) {
+  NameSlots names({{"Track.mp3", EntryKind::file, 1}}, 1);
+#ifdef _WIN32
+  EXPECT_NE(names.find("TRACK.MP3"), nullptr);
+#else
+  EXPECT_EQ(names.find("TRACK.MP3"), nullptr);
+  EXPECT_FALSE(names.add("TRACK.MP3").listed);
+#endif
+  EXPECT_NE(names.find("Track.mp3"), nullptr);
+}
+
+}  // namespace
+}  // namespace quaverly
