@@ -351,8 +351,10 @@ private:
 
   void planFile(int r, const TrackRow& row, PlannedFile& file) {
     file.row = r;
-    file.oldName = row.oldName;
+    // Each name in a string of its own size: a plan holds a hundred thousand of them.
+    file.oldName = std::string(row.oldName);
     file.newName = newName(project_.naming, row);
+    file.newName.shrink_to_fit();
     planTagText(project_, row, file);
     checkOutputAgainstTrack(file);
     if (!scan_.exists()) return;  // the folder's own finding says it all
@@ -547,6 +549,8 @@ private:
   // each lands on a free name; a cycle goes through a temporary name in the folder.
   void orderSteps() {
     std::vector<RenameMove> moves;
+    moves.reserve(static_cast<size_t>(plan_.renamedCount));
+    plan_.order.reserve(static_cast<size_t>(plan_.renamedCount + plan_.taggedCount));
     for (size_t i = 0; i < plan_.files.size(); ++i) {
       const PlannedFile& file = plan_.files[i];
       if (file.renames)

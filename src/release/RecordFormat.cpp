@@ -267,8 +267,10 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) 
   return bytes;
 }
 
-std::string encodeEntry(const Entry& entry) {
-  Writer body;
+namespace {
+
+// The body of an entry before its texts.
+void writeEntryStart(Writer& body, const Entry& entry) {
   body.u8(static_cast<uint8_t>(entry.kind));
   body.u32(static_cast<uint32_t>(entry.file));
   body.u8(entry.stage);
@@ -276,6 +278,33 @@ std::string encodeEntry(const Entry& entry) {
                                 entry.newFingerprint, entry.newInode,
                                 static_cast<uint64_t>(entry.newSize)})
     body.u64(number);
+}
+
+}  // namespace
+
+void writeEntry(const Entry& entry, const std::function<void(std::string_view)>& put) {
+  Writer start;
+  writeEntryStart(start, entry);
+  start.text(entry.recipe);
+  start.u32(static_cast<uint32_t>(entry.playlist.size()));
+  const size_t bodyLength = start.bytes().size() + entry.playlist.size();
+  Writer length;
+  length.u32(static_cast<uint32_t>(bodyLength));
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  XXH3_64bits_update(&state, start.bytes().data(), start.bytes().size());
+  XXH3_64bits_update(&state, entry.playlist.data(), entry.playlist.size());
+  Writer end;
+  end.u64(XXH3_64bits_digest(&state));
+  put(length.bytes());
+  put(start.bytes());
+  put(entry.playlist);
+  put(end.bytes());
+}
+
+std::string encodeEntry(const Entry& entry) {
+  Writer body;
+  writeEntryStart(body, entry);
   body.text(entry.recipe);
   body.text(entry.playlist);
 

@@ -75,6 +75,8 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
 void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
                const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
+// The same bytes handed to `put` a part at a time, the playlist's bytes as they stand.
+void writeEntry(const Entry& entry, const std::function<void(std::string_view)>& put);
 
 struct Decoded {
   Head head;

@@ -1,23 +1,34 @@
 #include "release/RenameOrder.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <numeric>
 
 namespace quaverly {
 
 std::vector<RenameStep> orderRenames(const std::vector<RenameMove>& moves) {
   constexpr size_t kNone = static_cast<size_t>(-1);
-  std::unordered_map<std::string_view, size_t> movingFrom;
-  movingFrom.reserve(moves.size());
-  for (size_t i = 0; i < moves.size(); ++i) movingFrom.emplace(moves[i].from, i);
+  // The moves by their sources, looked up by halves: 4 bytes a move, where a hash table
+  // takes some 50.
+  std::vector<uint32_t> byFrom(moves.size());
+  std::iota(byFrom.begin(), byFrom.end(), 0u);
+  std::sort(byFrom.begin(), byFrom.end(),
+            [&moves](uint32_t a, uint32_t b) { return moves[a].from < moves[b].from; });
+  const auto movingFrom = [&](std::string_view name) {
+    const auto at = std::lower_bound(
+        byFrom.begin(), byFrom.end(), name,
+        [&moves](uint32_t move, std::string_view from) { return moves[move].from < from; });
+    return at != byFrom.end() && moves[*at].from == name ? size_t{*at} : kNone;
+  };
   // waiter[i]: the move whose target is the name that move i frees.
   std::vector<size_t> waiter(moves.size(), kNone);
   std::vector<bool> blocked(moves.size(), false);  // its target is another move's source
   for (size_t i = 0; i < moves.size(); ++i) {
-    const auto holder = movingFrom.find(moves[i].to);
-    if (holder == movingFrom.end() || holder->second == i) continue;
-    waiter[holder->second] = i;
+    const size_t holder = movingFrom(moves[i].to);
+    if (holder == kNone || holder == i) continue;
+    waiter[holder] = i;
     blocked[i] = true;
   }
+  byFrom = {};
 
   std::vector<RenameStep> steps;
   steps.reserve(moves.size() + 1);
