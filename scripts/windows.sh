@@ -240,7 +240,25 @@ windows_wine_start() {
 windows_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   "$(dirname "$(windows_wine)")/wineserver" -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
+  if mountpoint -q "$WINEPREFIX.small-volume" 2>/dev/null; then
+    umount "$WINEPREFIX.small-volume" || return 1  # never remove what lies beneath
+  fi
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log" "$WINEPREFIX.small-volume"
+}
+
+# A small volume for the tests of a full disk: a tmpfs of 4 MiB as wine's drive Q:,
+# named to the tests by QUAVERLY_SMALL_VOLUME. Mounting needs root; without it those
+# tests are skipped and say so.
+windows_small_volume() {
+  local mount="$WINEPREFIX.small-volume"
+  mkdir -p "$mount"
+  if mount -t tmpfs -o size=4m,mode=0700 quaverly-small-volume "$mount" 2>/dev/null; then
+    ln -sfn "$mount" "$WINEPREFIX/dosdevices/q:"
+    export QUAVERLY_SMALL_VOLUME='Q:\'
+    echo "   a small volume of 4 MiB is drive Q: (a tmpfs at $mount)"
+  else
+    echo "   no small volume (mounting one needs root): the tests of a full disk are skipped"
+  fi
 }
 
 # Every DLL that the given programs and DLLs load, found in the folders of

@@ -10,8 +10,9 @@
 #include "platform/File.h"
 #include "platform/IoError.h"
 #include "support/Id3v2Bytes.h"
-#include "support/KillMidway.h"
+#include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
+#include "support/SmallVolume.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -31,13 +32,24 @@ std::string paddedTag(size_t padding) {
                   padding);
 }
 
+// Gives the file at `path` the tag of kValues.
+id3v2::Update updateAt(const std::string& path, bool addWhenMissing = false) {
+  platform::File file(path, platform::OpenMode::readWrite);
+  id3v2::Update planned = id3v2::planUpdate(file, kValues, addWhenMissing);
+  id3v2::applyUpdate(file, path, planned);
+  return planned;
+}
+
+bool temporaryLeftIn(const TempDir& folder) {
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().filename().string().rfind(platform::kTemporaryPrefix, 0) == 0) return true;
+  return false;
+}
+
 class Id3v2UpdateTest : public ::testing::Test {
 protected:
   id3v2::Update update(const std::string& name, bool addWhenMissing = false) {
-    platform::File file(music.file(name), platform::OpenMode::readWrite);
-    id3v2::Update planned = id3v2::planUpdate(file, kValues, addWhenMissing);
-    id3v2::applyUpdate(file, music.file(name), planned);
-    return planned;
+    return updateAt(music.file(name), addWhenMissing);
   }
 
   // Nothing but the tag at the head differs from `before`.
@@ -49,11 +61,7 @@ protected:
     EXPECT_NE(after.substr(0, *length), oldTag);
   }
 
-  bool temporaryLeft() const {
-    for (const auto& entry : fs::directory_iterator(music.path()))
-      if (entry.path().filename().string().rfind(platform::kTemporaryPrefix, 0) == 0) return true;
-    return false;
-  }
+  bool temporaryLeft() const { return temporaryLeftIn(music); }
 
   TempDir music;
 };
@@ -169,6 +177,7 @@ TEST_F(Id3v2UpdateTest, RestoringPutsTheOldTagBackByteForByte) {
   }
 }
 
+#ifndef _WIN32
 // Runs `work` in a child process and gives back how it ended.
 int inChild(const std::function<void()>& work) {
   const pid_t child = ::fork();
@@ -184,9 +193,45 @@ int inChild(const std::function<void()>& work) {
   ::waitpid(child, &status, 0);
   return status;
 }
+#endif
+
+// A full disk: on POSIX a limit on the size of files in a child; on Windows a small
+// volume with 64 KiB left.
+#ifdef _WIN32
+void expectDiskFull(const std::function<void()>& write) {
+  try {
+    write();
+    ADD_FAILURE() << "a write onto a full disk succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
+  }
+}
 
 TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
-  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
+  QUAVERLY_NEEDS_SMALL_VOLUME();
+  SmallVolume volume;
+  const std::string original = paddedTag(0) + std::string(200000, '\x42') + kAudio;
+  volume.folder().write("a.mp3", original);
+  volume.fill();
+  volume.free(65536);  // the copy runs out of room part way
+  expectDiskFull([&] { updateAt(volume.folder().file("a.mp3")); });
+  EXPECT_TRUE(volume.folder().read("a.mp3") == original);
+  EXPECT_FALSE(temporaryLeftIn(volume.folder()));
+}
+
+TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
+  QUAVERLY_NEEDS_SMALL_VOLUME();
+  SmallVolume volume;
+  const std::string audio = std::string(65536 - 60, '\x42');
+  volume.folder().write("u.mp3", audio);
+  volume.fill();
+  id3v1::Block block;
+  block.fill(' ');
+  expectDiskFull([&] { id3v2::addTags(volume.folder().file("u.mp3"), block, kValues, false); });
+  EXPECT_TRUE(volume.folder().read("u.mp3") == audio);
+}
+#else
+TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
   const std::string original = paddedTag(0) + std::string(200000, '\x42') + kAudio;
   music.write("a.mp3", original);
   const int status = inChild([&] {
@@ -203,7 +248,6 @@ TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTempora
 }
 
 TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
-  QUAVERLY_POSIX_ONLY("fork and a file size limit (setrlimit)");
   const std::string audio = std::string(65536 - 60, '\x42');
   music.write("u.mp3", audio);
   id3v1::Block block;
@@ -219,21 +263,26 @@ TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
   EXPECT_TRUE(music.read("u.mp3") == audio);
 }
 
+#endif
+
+constexpr int kFilesToKillIn = 60;
+
+// In a child: gives each file s0.mp3, s1.mp3, ... of the folder `args[0]` its new tag,
+// a byte written after each.
+QUAVERLY_CHILD_WORK(updateEachFile) {
+  for (int i = 0; i < kFilesToKillIn; ++i) {
+    updateAt(args.at(0) + "\\s" + std::to_string(i) + ".mp3");
+    Notify(notify);
+  }
+}
+
 TEST_F(Id3v2UpdateTest, KilledDuringCopiesEachFileIsTheOldOrTheNewOneAndWhole) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
-  constexpr int kFiles = 60;
+  constexpr int kFiles = kFilesToKillIn;
   const std::string tag = paddedTag(0);
   const std::string audio = std::string(300000, '\x42') + kAudio;
   for (int i = 0; i < kFiles; ++i) music.write("s" + std::to_string(i) + ".mp3", tag + audio);
 
-  test::killMidway(
-      [&](int notify) {
-        for (int i = 0; i < kFiles; ++i) {
-          update("s" + std::to_string(i) + ".mp3");
-          (void)!::write(notify, "x", 1);
-        }
-      },
-      kFiles / 3);
+  KillMidway("updateEachFile", {music.path()}, kFiles / 3);
 
   int updated = 0;
   for (int i = 0; i < kFiles; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/IoError.h"
 #include "platform/UserFolders.h"
 #include "support/Portable.h"
+#include "support/SmallVolume.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -169,8 +170,18 @@ TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
   EXPECT_FALSE(CopyFileOver(dir.file("missing.qvt"), dir.file("tmp"), false));
 }
 
+// A full disk: /dev/full on POSIX, a small volume filled to the last byte on Windows.
 TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
-  QUAVERLY_POSIX_ONLY("/dev/full");
+#ifdef _WIN32
+  QUAVERLY_NEEDS_SMALL_VOLUME();
+  test::SmallVolume volume;
+  volume.fill();
+  const std::string fullDisk = volume.folder().file("full.bin");
+  const int diskFull = ERROR_DISK_FULL;
+#else
+  const std::string fullDisk = "/dev/full";
+  const int diskFull = ENOSPC;
+#endif
   TempDir dir;
   dir.write("short.mp3", std::string(100, 'x'));
   File file(dir.file("short.mp3"), OpenMode::readWrite);
@@ -180,12 +191,13 @@ TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
   char block[128];
   EXPECT_THROW(file.readExact(block, sizeof block), IoError);
 
-  File full("/dev/full", OpenMode::create);
+  File full(fullDisk, OpenMode::create);
   try {
     full.writeAll(std::string(128, 'x'));
     FAIL() << "a write to a full disk succeeded";
   } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), ENOSPC);
+    EXPECT_EQ(error.code(), diskFull);
+    EXPECT_EQ(error.kind(), ErrorKind::diskFull);
   }
   EXPECT_THROW(File(dir.file("missing.mp3"), OpenMode::read), IoError);
   EXPECT_THROW(File(dir.path(), OpenMode::readWrite), IoError);

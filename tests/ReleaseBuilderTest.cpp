@@ -293,23 +293,25 @@ TEST_F(ReleaseBuilderTest, EmptyPlaylistNameStopsBeforeTheNfo) {
 // A folder or a link of that name, or a folder that may not be written, keeps the run
 // from starting: no MP3 is touched.
 TEST_F(ReleaseBuilderTest, NfoThatCannotBeWrittenEndsTheRunBeforeAnyMp3) {
-  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   struct Case {
     const char* what;
     void (*arrange)(const TempDir& music);
     int code;
+    const char* posixNeeds;  // what a case needs that Windows lacks
   };
   const Case cases[] = {
       {"a folder named like the NFO file",
-       [](const TempDir& music) { music.makeFolder("release.nfo"); }, 87},
+       [](const TempDir& music) { music.makeFolder("release.nfo"); }, 87, nullptr},
       {"a read-only folder",
-       [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, 87},
+       [](const TempDir& music) { fs::permissions(music.path(), fs::perms(0555)); }, 87,
+       "a read-only folder (POSIX modes)"},
       {"a link to a full disk",
        [](const TempDir& music) { fs::create_symlink("/dev/full", music.native("release.nfo")); },
-       87},
+       87, "a symbolic link to /dev/full"},
   };
   program.write("t.qvt", "%NFOSTART%\r\nsome text for the NFO file\r\n");
   for (const Case& c : cases) {
+    if (c.posixNeeds && test::posixOnlyCase(c.what, c.posixNeeds)) continue;
     SCOPED_TRACE(c.what);
     TempDir folder;
     folder.write("a.mp3", taggedFile("a.mp3"));

@@ -2,8 +2,10 @@
 // taken names, and the program killed in the middle. After each, every MP3 that
 // existed is still there, under its old or its new name, with every byte before its
 // last 128 unchanged.
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <map>
 #include <set>
 
@@ -23,42 +25,69 @@
 #include "project/ReleaseProject.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
-#include "support/KillMidway.h"
+#include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
 #include "support/Portable.h"
+#include "support/SmallVolume.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
 namespace {
 
+using test::ChildArgs;
 using test::TempDir;
+
+// The settings of the runs below over `folder`.
+ReleaseProject faultProject(const std::string& folder) {
+  ReleaseProject project;
+  project.sourceFolder = folder;
+  project.writeNfo = false;
+  project.createPlaylist = true;
+  return project;
+}
+
+// In a child: the test's desktop (the program in `programPath`, every question
+// answered Yes) for a run whose file names come from `pattern`, with new ID3 tags when
+// `id3` says so. A byte is written as each file is created; with `hold`, the child
+// waits at the end for its kill.
+QUAVERLY_CHILD_WORK(releaseNotingEachFile) {
+  const std::string &folder = args.at(0), &programPath = args.at(1), &pattern = args.at(2);
+  test::FakeDesktop::answerAsChild(programPath);
+  ReleaseProject project = faultProject(folder);
+  if (!pattern.empty()) project.naming.namePattern = pattern;
+  project.writeId3 = args.at(3) == "id3";
+  prepare(project);
+  project.onStatusChanged = [&] {
+    if (project.statusText.rfind("Creating ", 0) == 0) test::Notify(notify);
+  };
+  makeRelease(project);
+  if (args.at(4) == "hold") test::HoldUntilKilled();
+}
 
 class ReleaseFault : public ::testing::Test, protected test::FakeDesktop {
 protected:
-  void SetUp() override {
-    project.sourceFolder = music.path();
-    project.writeNfo = false;
-    project.createPlaylist = true;
-  }
+  void SetUp() override { project = faultProject(music.path()); }
 
   // Files whose audio differs from file to file, so that each can be recognised by
   // its bytes under any name.
-  void addSongs(int count, bool tagged = true) {
+  void addSongs(int count, bool tagged = true) { addSongs(music, count, tagged); }
+  void addSongs(const TempDir& folder, int count, bool tagged = true) {
     for (int i = 1; i <= count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "song%04d.mp3", i);
       std::string bytes = std::string(name) + test::mp3Bytes(200 + i % 7);
       if (tagged) bytes += test::id3Block("Old", "Old", "", "1990", "", 3);
-      music.write(name, bytes);
+      folder.write(name, bytes);
       originals[name] = bytes;
     }
   }
 
   // Every original file exists exactly once, whole but for its tag block.
-  void expectNothingLost() {
+  void expectNothingLost() { expectNothingLost(music); }
+  void expectNothingLost(const TempDir& folder) {
     std::map<std::string, int> seen;
-    for (const auto& entry : platform::FindEntries(music.file("*.mp3"))) {
-      const std::string bytes = music.read(entry.name);
+    for (const auto& entry : platform::FindEntries(folder.file("*.mp3"))) {
+      const std::string bytes = folder.read(entry.name);
       const std::string origin = bytes.substr(0, 12);
       auto original = originals.find(origin);
       if (original == originals.end()) continue;  // a file the test added itself
@@ -75,8 +104,45 @@ protected:
   std::map<std::string, std::string> originals;  // old name -> bytes
 };
 
+// A full disk: on POSIX the file the run writes is a link to /dev/full; on Windows the
+// folder is on a small volume that is full to the last byte when the run starts.
+#ifdef _WIN32
 TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
-  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
+  QUAVERLY_NEEDS_SMALL_VOLUME();
+  test::SmallVolume volume;
+  addSongs(volume.folder(), 5);
+  project.sourceFolder = volume.folder().path();
+  prepare(project);
+  volume.fill();
+  try {
+    makeRelease(project);
+    ADD_FAILURE() << "a run onto a full disk succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
+  }
+  expectNothingLost(volume.folder());
+}
+
+TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
+  QUAVERLY_NEEDS_SMALL_VOLUME();
+  test::SmallVolume volume;
+  addSongs(volume.folder(), 3);
+  program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
+  project.sourceFolder = volume.folder().path();
+  project.writeNfo = true;
+  project.templateName = "plain.qvt";
+  prepare(project);
+  volume.fill();
+  try {
+    makeRelease(project);
+    ADD_FAILURE() << "a run onto a full disk succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
+  }
+  for (const auto& [name, bytes] : originals) EXPECT_EQ(volume.folder().read(name), bytes);
+}
+#else
+TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
   addSongs(5);
   ASSERT_EQ(::symlink("/dev/full", music.native("!.m3u").c_str()), 0);
   prepare(project);
@@ -85,7 +151,6 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
 }
 
 TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
-  QUAVERLY_POSIX_ONLY("a symbolic link to /dev/full");
   addSongs(3);
   program.write("plain.qvt", "%NFOSTART%\r\n%RELNAME%\r\n");
   project.writeNfo = true;
@@ -95,6 +160,7 @@ TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
   EXPECT_THROW(makeRelease(project), IoError);
   for (const auto& [name, bytes] : originals) EXPECT_EQ(music.read(name), bytes);
 }
+#endif
 
 TEST_F(ReleaseFault, ShortFileStopsTheRunAndStaysWhole) {
   addSongs(2);
@@ -129,21 +195,11 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
   expectNothingLost();
 }
 
-using test::killMidway;
-
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   addSongs(2000);
   project.writeId3 = true;
-  killMidway(
-      [&](int notify) {
-        prepare(project);
-        project.onStatusChanged = [&] {
-          if (project.statusText.rfind("Creating ", 0) == 0) (void)!::write(notify, "x", 1);
-        };
-        makeRelease(project);
-      },
-      700);
+  test::KillMidway("releaseNotingEachFile",
+                   {music.path(), program.file("quaverly"), "", "id3", ""}, 700);
   expectNothingLost();
 
   // The files already renamed are passed over in silence; the rest are done now.
@@ -158,9 +214,9 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
 // names, a fresh listing puts the old ones first. Finishing keeps to the record, so the
 // folder ends as a clean run leaves it, and Undo then gives back every byte.
 TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTheByte) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   constexpr int kFiles = 3000;
-  project.naming.namePattern = "%artist%_%track%.mp3";
+  const std::string pattern = "%artist%_%track%.mp3";
+  project.naming.namePattern = pattern;
   std::map<std::string, std::string> before;
   for (int i = 1; i <= kFiles; ++i) {
     char name[16];
@@ -185,15 +241,9 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
     for (int r = 1; r <= kFiles; ++r)
       cleanNames.insert(newName(project.naming, project.tracks.row(r)));
 
-    killMidway(
-        [&](int notify) {
-          project.onStatusChanged = [&] {
-            if (project.statusText.rfind("Creating ", 0) == 0) (void)!::write(notify, "x", 1);
-          };
-          makeRelease(project);
-          ::pause();  // the kill comes after the last file at the latest
-        },
-        killAfter);
+    // The kill comes after the last file at the latest.
+    test::KillMidway("releaseNotingEachFile",
+                     {music.path(), program.file("quaverly"), pattern, "", "hold"}, killAfter);
     ASSERT_TRUE(releaseInterrupted(project));
 
     prepare(project);  // the listing that would renumber
@@ -210,26 +260,27 @@ TEST_F(ReleaseFault, KilledAtRandomMomentsARunIsFinishedAsACleanRunAndUndoneToTh
     EXPECT_EQ(project.statusText, "Undone.");
     EXPECT_TRUE(folderNow() == before);
     for (const auto& [name, bytes] : folderNow())
-      if (!before.count(name)) ::unlink(music.native(name).c_str());
+      if (!before.count(name)) std::filesystem::remove(music.native(name));
+  }
+}
+
+// In a child: stores two settings into the file `args[0]` again and again, a byte
+// written after each pair, until it is killed.
+QUAVERLY_CHILD_WORK(storeSettingsUntilKilled) {
+  const std::string tail(3000, 'x');
+  ReleaseProject writer;
+  writer.settings.open(args.at(0));
+  for (int i = 0;; ++i) {
+    writer.defaultArtist = "artist " + std::to_string(i) + tail + "end";
+    writer.settings.store(writer, Setting::defaultArtist);
+    writer.settings.store(writer, Setting::spaceToUnderscore);
+    test::Notify(notify);
   }
 }
 
 TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const std::string ini = program.file("quaverly.ini");
-  const std::string tail(3000, 'x');
-  killMidway(
-      [&](int notify) {
-        ReleaseProject writer;
-        writer.settings.open(ini);
-        for (int i = 0;; ++i) {
-          writer.defaultArtist = "artist " + std::to_string(i) + tail + "end";
-          writer.settings.store(writer, Setting::defaultArtist);
-          writer.settings.store(writer, Setting::spaceToUnderscore);
-          (void)!::write(notify, "x", 1);
-        }
-      },
-      40);
+  test::KillMidway("storeSettingsUntilKilled", {ini}, 40);
   ReleaseProject reader;
   reader.settings.open(ini);
   reader.settings.load(reader);
@@ -244,7 +295,7 @@ TEST_F(ReleaseFault, KilledInTheMiddleOfSettingsWritesLeavesAWholeFile) {
 // Beyond the open files the system allows, the plan keeps what it may open and the run
 // opens the rest again, each checked to be the file the plan looked at.
 TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
-  QUAVERLY_POSIX_ONLY("fork and setrlimit");
+  QUAVERLY_POSIX_ONLY("a limit on the files a process may open (setrlimit)");
   addSongs(1500);
   project.writeId3 = true;
   prepare(project);
@@ -264,19 +315,97 @@ TEST_F(ReleaseFault, MoreFilesThanMayBeOpenAtOnce) {
   for (const auto& [name, bytes] : originals) EXPECT_FALSE(music.exists(name)) << name;
 }
 
-// Renumbering runs: names that hand on to one another. Each file is one of the kinds a
-// run touches (ID3v1 only, ID3v2 with a picture and ID3v1, untagged), and its audio
-// tells it apart. Killed at any moment of Make Release, Finish or Undo, Finish gives
-// exactly the folder of a clean run and Undo gives back every byte, name and time.
+// Renumbering runs: names that hand on to one another.
+struct RenumberingCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> renames;  // old name -> new name
+};
+
+std::vector<RenumberingCase> renumberingCases() {
+  std::vector<RenumberingCase> all = {
+      {"a swap", {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}}},
+      {"a three-cycle", {{"a.mp3", "b.mp3"}, {"b.mp3", "c.mp3"}, {"c.mp3", "a.mp3"}}},
+      {"a shift by one", {}},
+      {"a chain of 100", {}},
+  };
+  char from[16], to[16];
+  for (int i = 2; i <= 13; ++i) {
+    std::snprintf(from, sizeof from, "%02d.mp3", i);
+    std::snprintf(to, sizeof to, "%02d.mp3", i - 1);
+    all[2].renames.emplace_back(from, to);
+  }
+  all[3].renames.emplace_back("f000.mp3", "z1.mp3");
+  for (int i = 1; i < 100; ++i) {
+    std::snprintf(from, sizeof from, "f%03d.mp3", i);
+    std::snprintf(to, sizeof to, "f%03d.mp3", i - 1);
+    all[3].renames.emplace_back(from, to);
+  }
+  return all;
+}
+
+// The run of a case over `folder`: each row gets its new name as its title.
+ReleaseProject renumberingProject(const RenumberingCase& c, const std::string& folder) {
+  ReleaseProject project;
+  project.sourceFolder = folder;
+  project.writeNfo = false;
+  project.createPlaylist = true;
+  project.writeId3 = true;
+  project.writeId3v2 = true;
+  project.tagUntagged = true;
+  project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+  for (const auto& [from, to] : c.renames)
+    project.tracks.append({from, std::to_string(project.tracks.count() + 1), "Artist", to, ""});
+  return project;
+}
+
+// In a child: Make Release ("make"), Finish (the same, on an interrupted run) or Undo
+// ("undo") of case `args[2]` over the folder `args[0]`, for the program `args[1]`. A
+// byte is written at each status; with a count in `args[4]`, the child holds at that
+// status, so that the kill comes there and no later; with "hold", at the end.
+QUAVERLY_CHILD_WORK(renumberingStep) {
+  test::FakeDesktop::answerAsChild(args.at(1));
+  ReleaseProject project =
+      renumberingProject(renumberingCases().at(std::stoul(args.at(2))), args.at(0));
+  const int holdAt = args.at(4) == "hold" ? 0 : std::stoi(args.at(4));
+  int shown = 0;
+  project.onStatusChanged = [&] {
+    test::Notify(notify);
+    if (++shown == holdAt) test::HoldUntilKilled();
+  };
+  if (args.at(3) == "undo")
+    undoRelease(project);
+  else
+    makeRelease(project);
+  if (args.at(4) == "hold") test::HoldUntilKilled();
+}
+
+// In a child: Make Release of case `args[2]`, which waits a while at its tenth file
+// (after a byte), so that the test tries to work on the folder meanwhile. Exits 0 when
+// the run was done whole.
+QUAVERLY_CHILD_WORK(renumberingThatWaitsAtTheTenthFile) {
+  test::FakeDesktop::answerAsChild(args.at(1));
+  ReleaseProject project =
+      renumberingProject(renumberingCases().at(std::stoul(args.at(2))), args.at(0));
+  int shown = 0;
+  project.onStatusChanged = [&] {
+    if (++shown == 10) {
+      test::Notify(notify);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  };
+  makeRelease(project);
+  std::_Exit(project.statusText == "All Done." ? 0 : 1);
+}
+
+// Each file is one of the kinds a run touches (ID3v1 only, ID3v2 with a picture and
+// ID3v1, untagged), and its audio tells it apart. Killed at any moment of Make Release,
+// Finish or Undo, Finish gives exactly the folder of a clean run and Undo gives back
+// every byte, name and time.
 class Renumbering : public ::testing::Test, protected test::FakeDesktop {
 protected:
   using Folder = std::map<std::string, std::string>;  // name -> bytes
   using Times = std::map<std::string, int64_t>;       // name -> modification time
-
-  struct Case {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> renames;  // old name -> new name
-  };
+  using Case = RenumberingCase;
 
   static std::string picture() {
     std::string body("\0image/jpeg\0\x03\0", 14);
@@ -300,7 +429,9 @@ protected:
     }
   }
 
-  void setUpCase(const Case& c) {
+  void setUpCase(size_t index) {
+    caseIndex = index;
+    const Case c = renumberingCases()[index];
     for (const auto& entry : std::filesystem::directory_iterator(music.path()))
       std::filesystem::remove_all(entry.path());
     std::filesystem::remove_all(program.native("releases"));
@@ -316,16 +447,7 @@ protected:
     original = snapshot();
     originalTimes = times();
 
-    project = ReleaseProject{};
-    project.sourceFolder = music.path();
-    project.writeNfo = false;
-    project.createPlaylist = true;
-    project.writeId3 = true;
-    project.writeId3v2 = true;
-    project.tagUntagged = true;
-    project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
-    for (const auto& [from, to] : c.renames)
-      project.tracks.append({from, std::to_string(project.tracks.count() + 1), "Artist", to, ""});
+    project = renumberingProject(c, music.path());
   }
 
   Folder snapshot() const {
@@ -352,8 +474,8 @@ protected:
   }
 
   // What a clean run of the case leaves, found once by running it.
-  Folder cleanRun(const Case& c) {
-    setUpCase(c);
+  Folder cleanRun(size_t index) {
+    setUpCase(index);
     makeRelease(project);
     EXPECT_EQ(project.statusText, "All Done.");
     Folder clean = snapshot();
@@ -364,30 +486,18 @@ protected:
     return clean;
   }
 
-  // Runs `work` in a child that is killed `afterBytes` status bytes into it (held there,
-  // so that the kill comes at that status and no later; a work with fewer ends whole),
-  // or after `afterMicroseconds` when that is set.
-  void killDuring(const std::function<void()>& work, int afterBytes, int afterMicroseconds = 0) {
-    test::killMidway(
-        [&](int notify) {
-          int shown = 0;
-          project.onStatusChanged = [&] {
-            (void)!::write(notify, "x", 1);
-            if (afterMicroseconds == 0 && ++shown == afterBytes) ::pause();
-          };
-          if (afterMicroseconds > 0) {
-            const pid_t self = ::getpid();
-            if (::fork() == 0) {
-              ::usleep(static_cast<useconds_t>(afterMicroseconds));
-              ::kill(self, SIGKILL);
-              ::_exit(0);
-            }
-          }
-          work();
-          if (afterMicroseconds > 0) ::pause();
-        },
-        afterMicroseconds > 0 ? 1 << 30 : afterBytes);
-    project.onStatusChanged = nullptr;
+  // Runs Make Release (or Finish) or Undo ("undo") of the case in a child that is killed
+  // `afterBytes` status bytes into it (held there, so that the kill comes at that
+  // status and no later; a run with fewer ends whole).
+  void killDuring(const char* step, int afterBytes) {
+    test::KillMidway("renumberingStep", stepArgs(step, std::to_string(afterBytes)), afterBytes);
+  }
+  // The same, killed `microseconds` after the child starts its step.
+  void killAfterTime(const char* step, int microseconds) {
+    test::KillAfterTime("renumberingStep", stepArgs(step, "hold"), microseconds);
+  }
+  ChildArgs stepArgs(const char* step, const std::string& hold) const {
+    return {music.path(), program.file("quaverly"), std::to_string(caseIndex), step, hold};
   }
 
   // Finishes whatever the kill left and undoes it, checking the folder after each.
@@ -421,69 +531,49 @@ protected:
     return list + (boxes.empty() ? "" : "; last box: " + boxes.back().text);
   }
 
-  static std::vector<Case> cases() {
-    std::vector<Case> all = {
-        {"a swap", {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}}},
-        {"a three-cycle", {{"a.mp3", "b.mp3"}, {"b.mp3", "c.mp3"}, {"c.mp3", "a.mp3"}}},
-        {"a shift by one", {}},
-        {"a chain of 100", {}},
-    };
-    char from[16], to[16];
-    for (int i = 2; i <= 13; ++i) {
-      std::snprintf(from, sizeof from, "%02d.mp3", i);
-      std::snprintf(to, sizeof to, "%02d.mp3", i - 1);
-      all[2].renames.emplace_back(from, to);
-    }
-    all[3].renames.emplace_back("f000.mp3", "z1.mp3");
-    for (int i = 1; i < 100; ++i) {
-      std::snprintf(from, sizeof from, "f%03d.mp3", i);
-      std::snprintf(to, sizeof to, "f%03d.mp3", i - 1);
-      all[3].renames.emplace_back(from, to);
-    }
-    return all;
-  }
-
   TempDir music;
   ReleaseProject project;
   Folder original;
   Times originalTimes;
+  size_t caseIndex = 0;
   std::string secondName;  // another name in the folder for the second file of a case
 };
 
 TEST_F(Renumbering, KilledAfterEachFileFinishGivesACleanRunAndUndoTheOriginalBytes) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
-  for (const Case& c : cases()) {
+  const auto cases = renumberingCases();
+  for (size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
     if (c.renames.size() > 20) continue;  // the long chain is killed at random moments below
     SCOPED_TRACE(c.what);
-    const Folder clean = cleanRun(c);
+    const Folder clean = cleanRun(index);
     for (size_t after = 1; after <= c.renames.size() + 1; ++after) {
       SCOPED_TRACE("killed after status " + std::to_string(after));
-      setUpCase(c);
-      killDuring([&] { makeRelease(project); }, static_cast<int>(after));
+      setUpCase(index);
+      killDuring("make", static_cast<int>(after));
       expectFinishedAndUndone(clean);
     }
   }
 }
 
 TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
   const unsigned seed = static_cast<unsigned>(::time(nullptr));
   std::srand(seed);
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.what);
-    const Folder clean = cleanRun(c);
+  const auto cases = renumberingCases();
+  for (size_t index = 0; index < cases.size(); ++index) {
+    SCOPED_TRACE(cases[index].what);
+    const Folder clean = cleanRun(index);
     for (int round = 0; round < 4; ++round) {
       const int release = 1 + std::rand() % 40000, finish = 1 + std::rand() % 20000,
                 undo = 1 + std::rand() % 20000;
       SCOPED_TRACE("seed " + std::to_string(seed) + ": killed " + std::to_string(release) +
                    " us into Make Release, " + std::to_string(finish) + " into Finish, " +
                    std::to_string(undo) + " into Undo");
-      setUpCase(c);
-      killDuring([&] { makeRelease(project); }, 0, release);
-      if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, 0, finish);
+      setUpCase(index);
+      killAfterTime("make", release);
+      if (releaseInterrupted(project)) killAfterTime("make", finish);
       finishLeftRun();
       EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
-      killDuring([&] { undoRelease(project); }, 0, undo);
+      killAfterTime("undo", undo);
       boxes.clear();
       if (canUndoRelease(project)) undoRelease(project);
       EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
@@ -498,22 +588,21 @@ TEST_F(Renumbering, KilledAtRandomMomentsOfMakeReleaseFinishAndUndo) {
 // in Make Release, Finish and Undo: each file is still found where it is, so Finish gives
 // the clean run's folder and a second Undo the old names, bytes and times.
 TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
-  QUAVERLY_POSIX_ONLY("fork and SIGKILL");
-  const Case c = cases()[3];
+  const Case c = renumberingCases()[3];
   secondName = "f001 kept.bin";
-  const Folder clean = cleanRun(c);
+  const Folder clean = cleanRun(3);
   const int count = static_cast<int>(c.renames.size());
   for (int after = 1; after <= count; after += 9) {
     // Finish is killed half way through what is left.
     const int finishAfter = 1 + (count - after) / 2;
     SCOPED_TRACE("killed after status " + std::to_string(after) + " of Make Release and Undo, " +
                  std::to_string(finishAfter) + " of Finish");
-    setUpCase(c);
-    killDuring([&] { makeRelease(project); }, after);
-    if (releaseInterrupted(project)) killDuring([&] { makeRelease(project); }, finishAfter);
+    setUpCase(3);
+    killDuring("make", after);
+    if (releaseInterrupted(project)) killDuring("make", finishAfter);
     finishLeftRun();
     EXPECT_TRUE(snapshot() == clean) << differences(snapshot(), clean);
-    killDuring([&] { undoRelease(project); }, after);
+    killDuring("undo", after);
     boxes.clear();
     if (canUndoRelease(project)) undoRelease(project);
     EXPECT_TRUE(snapshot() == original) << differences(snapshot(), original);
@@ -524,33 +613,13 @@ TEST_F(Renumbering, ChainKilledAfterEachStepOfMakeReleaseFinishAndUndo) {
 // Two windows on one folder: whatever the second tries while the first runs is refused
 // and changes nothing.
 TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
-  QUAVERLY_POSIX_ONLY("fork");
-  const Case c = cases()[3];
-  const Folder clean = cleanRun(c);
-  setUpCase(c);
+  const Folder clean = cleanRun(3);
+  setUpCase(3);
   const std::string busy =
       "Another Quaverly window is working on this folder. Try again when it has finished.";
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    int shown = 0;
-    project.onStatusChanged = [&] {
-      // Hold on a while at the tenth file, so that the other process tries meanwhile.
-      if (++shown == 10) {
-        (void)!::write(pipeEnds[1], "x", 1);
-        ::usleep(300000);
-      }
-    };
-    makeRelease(project);
-    ::_exit(project.statusText == "All Done." ? 0 : 1);
-  }
-  ::close(pipeEnds[1]);
-  char byte;
-  ASSERT_EQ(::read(pipeEnds[0], &byte, 1), 1);
-  ::close(pipeEnds[0]);
+  test::ChildProcess child("renumberingThatWaitsAtTheTenthFile",
+                           {music.path(), program.file("quaverly"), "3"});
+  ASSERT_TRUE(child.waitForNotes(1));
   for (const auto& attempt : std::vector<std::function<void()>>{
            [&] { makeRelease(project); }, [&] { undoRelease(project); }}) {
     try {
@@ -561,9 +630,7 @@ TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
       EXPECT_EQ(std::string(error.what()), busy);
     }
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(child.wait(), 0);
   EXPECT_TRUE(snapshot() == clean);
   undoRelease(project);
   EXPECT_EQ(project.statusText, "Undone.");

@@ -115,6 +115,27 @@ TEST_F(ReleaseRecordTest, UndoPutsTheFolderBackByteForByteAndThenHasNothingToUnd
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(ReleaseRecordTest, UndoOfAFolderThatIsGoneNamesItAndKeepsTheRecordForWhenItIsBack) {
+  addFiles(2);
+  const Snapshot before = snapshot();
+  makeRelease(project);
+  const std::string away = music.path() + "-away";
+  fs::rename(music.path(), away);
+  try {
+    undo();
+    ADD_FAILURE() << "an undo without its folder did not fail";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot undo the release in " + music.path() +
+                  ": the folder is gone. Put it back where it was, then press Undo again");
+  }
+  EXPECT_TRUE(boxes.empty());
+  fs::rename(away, music.path());
+  undo();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(project.statusText, "Undone.");
+}
+
 TEST_F(ReleaseRecordTest, NoAtTheUndoQuestionKeepsTheRelease) {
   addFiles(2);
   makeRelease(project);

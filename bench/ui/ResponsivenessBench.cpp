@@ -18,9 +18,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,7 +113,7 @@ struct Window {
     window->findChild<QPushButton*>("btnNext")->click();
     window->findChild<QPushButton*>("btnNext")->click();
     QCoreApplication::processEvents();
-    if (window->findChild<QTableWidget*>("sg")->rowCount() != kRows)
+    if (window->findChild<QTableView*>("sg")->model()->rowCount() != kRows)
       throw std::runtime_error("the grid does not show every file");
   }
   QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
@@ -136,7 +136,7 @@ void windowPreview(benchmark::State& state, Window* window) {
     window->waitForPreview();
     watch.stop();
   }
-  if (window->window->findChild<QListWidget*>("lf")->count() < kRows)
+  if (window->window->findChild<QListView*>("lf")->model()->rowCount() < kRows)
     state.SkipWithError("the preview is not whole");
   state.counters["longest_pause_ms"] = static_cast<double>(watch.longestMs);
   state.counters["peak_mib"] = peakMib();

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdio>
 #include <filesystem>
@@ -87,7 +87,7 @@ struct Window {
     window->findChild<QComboBox*>("Edit4")->setEditText("kv98");
     window->findChild<QPushButton*>("btnNext")->click();
     QCoreApplication::processEvents();  // the grid paints its rows
-    if (window->findChild<QTableWidget*>("sg")->rowCount() != kFiles)
+    if (window->findChild<QTableView*>("sg")->model()->rowCount() != kFiles)
       throw std::runtime_error("the grid does not show every file");
     residentWithRowsKiB = residentKiB();
     window->findChild<QPushButton*>("btnNext")->click();

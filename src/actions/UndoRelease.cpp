@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/TextUtil.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderScan.h"
 #include "platform/IoError.h"
@@ -141,6 +142,11 @@ void undoRelease(ReleaseProject& project) {
   // finds it and says so.
   if (!loaded.usable() && !newest.damaged.empty())
     throw IoError(kErrorInvalidData, damagedMessage(newest.damaged.front()) + " Nothing was undone");
+  // A folder that is gone has no record to read: the record is kept for when it is back.
+  if (!loaded.usable() && !DirectoryExists(RemoveTrailingBackslash(project.sourceFolder)))
+    throw IoError(errorCode(ErrorKind::notFound),
+                  "Cannot undo the release in " + project.sourceFolder +
+                      ": the folder is gone. Put it back where it was, then press Undo again");
   if (!loaded.usable())
     throw IoError(errorCode(ErrorKind::notFound),
                   "There is no release to undo in " + project.sourceFolder);

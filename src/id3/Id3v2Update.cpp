@@ -9,8 +9,6 @@ namespace quaverly::id3v2 {
 
 namespace {
 
-constexpr int kFileExists = 80;  // ERROR_FILE_EXISTS
-
 // The tag the file begins with, as far as the file holds it, into `head`; empty for none.
 void headTag(platform::File& file, std::string& head) {
   head.clear();
@@ -143,7 +141,7 @@ void addTags(const std::string& path, const id3v1::Block& block, const Values& v
   if (file.size() >= static_cast<int64_t>(tail.size()))
     file.readExactAt(file.size() - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
   if (!headTag(file).empty() || tail.compare(0, 3, id3v1::kMarkerText) == 0)
-    throw IoError(kFileExists, "the file has gained a tag since Make Release looked at it");
+    throw IoError(errorCode(ErrorKind::exists), "the file has gained a tag since Make Release looked at it");
   const std::string_view newTail(block.data(), block.size());
   if (withId3v2) {
     file.replaceAtomically(path, 0, file.size(), freshTag(values), newTail);

@@ -24,7 +24,6 @@ constexpr int64_t kLargestSfv = 64 << 20;
 constexpr size_t kNamesShown = 3;
 // Files whose CRC is computed at once: enough to keep up with a read from the cache.
 constexpr unsigned kMostThreads = 4;
-constexpr int kInvalidData = 13;  // ERROR_INVALID_DATA
 
 bool plainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -122,7 +121,7 @@ SfvCheck checkSfv(const std::string& folder, const std::string& sfvName,
   std::string bytes;
   try {
     platform::File file(folder + sfvName, platform::OpenMode::read);
-    if (file.size() > kLargestSfv) throw IoError(kInvalidData, "it is larger than 64 MB");
+    if (file.size() > kLargestSfv) throw IoError(kErrorInvalidData, "it is larger than 64 MB");
     bytes.resize(static_cast<size_t>(file.size()));
     file.readExact(bytes.data(), bytes.size());
   } catch (const IoError& error) {

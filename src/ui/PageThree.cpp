@@ -146,7 +146,7 @@ void PageThree::placeControls() {
   previewNfo_ = makeButton(this, "btnPreviewNfo", "Pre&view NFO", QRect(column + 312, 132, 134, 25));
   previewNfo_->setAccessibleName("Preview NFO");
 
-  previewList_ = new PreviewList(this);
+  previewList_ = new PreviewList(project_.previewLines, this);
   previewList_->setGeometry(column, 161, 446, 103);
   previewList_->setAccessibleName("Preview");
   previewList_->setAccessibleDescription(
@@ -275,8 +275,8 @@ void PageThree::clearPreview() {
   releaseLine_.clear();
   sfvLine_.clear();
   releaseSummary_->clear();
-  project_.previewLines.clear();
   previewList_->clear();
+  project_.previewLines.clear();
   findingsSummary_->clear();
   findingsSummary_->setToolTip(QString());
   grid_.markCutTags(ReleasePlan());
@@ -340,14 +340,13 @@ void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
 }
 
 void PageThree::showPreview(const ReleasePlan& plan) {
-  previewList_->showLines(project_.previewLines);
   // The list keeps exactly the preview lines; what the plan does otherwise is shown
   // beside them.
   const bool stoppedFirst = bar_ && bar_->isVisible();
   const QString stoppedNote =
       stoppedFirst ? "The stopped release comes first: finish or undo it in the bar above."
                    : QString();
-  markPreviewEntries(previewList_, plan, stoppedNote);
+  previewList_->showLines(previewMarks(plan, stoppedNote));
   // A summary longer than its line ends in "…" and is given whole in the tooltip.
   const QString summary = stoppedFirst ? stoppedNote : findingsSummary(plan);
   const QString shown = findingsSummary_->fontMetrics().elidedText(
@@ -376,10 +375,7 @@ void PageThree::runFolderAction(FolderAction action) {
       runs, [&] { runOverFolder(project_, action); },
       [&] {
         record = readRecord();
-        grid_.showTracks([this] {
-          const int count = project_.tracks.count();
-          if (project_.onProgress) (void)project_.onProgress(count, count);
-        });
+        grid_.showTracks();
       });
   clearPreview();
   showRecord(record);

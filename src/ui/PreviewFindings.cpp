@@ -1,10 +1,9 @@
 #include "ui/PreviewFindings.h"
 
-#include <QApplication>
-#include <QListWidget>
-#include <QStyle>
+#include <QStringList>
+#include <string>
+#include <unordered_map>
 
-#include "ui/PreviewList.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -21,26 +20,22 @@ QString problems(int count) {
 
 }  // namespace
 
-void markPreviewEntries(QListWidget* list, const ReleasePlan& plan, const QString& firstNote) {
+PreviewMarks previewMarks(const ReleasePlan& plan, const QString& firstNote) {
+  PreviewMarks marks;
+  std::unordered_map<std::string, uint16_t> frameSets;
   for (const PlannedFile& file : plan.files) {
-    QListWidgetItem* entry = file.id3v2Frames.empty() ? nullptr : list->item(file.row - 1);
-    if (entry) entry->setData(PreviewList::kId3v2FramesRole, toQt(file.id3v2Frames));
+    if (file.id3v2Frames.empty() || file.row < 1) continue;
+    const auto [set, added] =
+        frameSets.emplace(file.id3v2Frames, static_cast<uint16_t>(marks.frameSets.size()));
+    if (added) marks.frameSets.push_back(toQt(file.id3v2Frames));
+    if (marks.frameSetOfRow.size() < static_cast<size_t>(file.row))
+      marks.frameSetOfRow.resize(static_cast<size_t>(file.row));
+    marks.frameSetOfRow[static_cast<size_t>(file.row - 1)] = set->second;
   }
-  const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  const QIcon stop = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-  const QColor warningColour(176, 72, 0), stopColour(192, 0, 0);
+  if (!firstNote.isEmpty()) marks.first.push_back({firstNote, true});
   const std::vector<NamingFinding>& findings = plan.findings;
-  int top = 0;  // the entries before row 1's
-  const auto addOnTop = [&](const QString& text, bool blocks) {
-    auto* entry = new QListWidgetItem(text);
-    entry->setIcon(blocks ? stop : warning);
-    entry->setForeground(blocks ? stopColour : warningColour);
-    entry->setToolTip(text);
-    list->insertItem(top++, entry);
-  };
-  if (!firstNote.isEmpty()) addOnTop(firstNote, true);
   for (const NamingFinding& finding : findings)
-    if (finding.row == 0) addOnTop(toQt(finding.message), finding.blocks);
+    if (finding.row == 0) marks.first.push_back({toQt(finding.message), finding.blocks});
   // Findings come ordered by row, so the messages of one row follow one another.
   for (size_t i = 0; i < findings.size();) {
     const int row = findings[i].row;
@@ -50,12 +45,9 @@ void markPreviewEntries(QListWidget* list, const ReleasePlan& plan, const QStrin
       messages << toQt(findings[i].message);
       blocks = blocks || findings[i].blocks;
     }
-    QListWidgetItem* entry = row > 0 ? list->item(top + row - 1) : nullptr;
-    if (!entry) continue;
-    entry->setIcon(blocks ? stop : warning);
-    entry->setForeground(blocks ? stopColour : warningColour);
-    entry->setToolTip(messages.join('\n'));
+    if (row > 0) marks.byRow[row] = {messages.join('\n'), blocks};
   }
+  return marks;
 }
 
 QString findingsSummary(const ReleasePlan& plan) {

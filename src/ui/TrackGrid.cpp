@@ -3,13 +3,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-#include <QSignalBlocker>
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "naming/TrackTable.h"
-#include "release/ReleaseSummary.h"
-#include "ui/EventGuard.h"
 #include "ui/SingleLine.h"
+#include "ui/TrackGridModel.h"
 #include "ui/UiText.h"
 #include "ui/WindowPalette.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::array<int, TrackTable::columns> columnWidths{117, 21, 180, 201, 125};
 constexpr int gridRowHeight = 17;
-constexpr int rowsBetweenEvents = 4096;
 
 // The cell editor keeps one line, as the edit boxes do.
 class OneLineCells : public QStyledItemDelegate {
@@ -34,35 +33,12 @@ public:
   }
 };
 
-// A cell whose tooltip is its whole text, ahead of any note set as its tooltip: a
-// column narrower than a long file name would otherwise hide the name's end.
-class TrackCell : public QTableWidgetItem {
-public:
-  using QTableWidgetItem::QTableWidgetItem;
-  QTableWidgetItem* clone() const override { return new TrackCell(*this); }
-
-private:
-  // The Old File cell names the file, so it tells what its audio is.
-  QString audio() const {
-    const auto* grid = dynamic_cast<const TrackGrid*>(tableWidget());
-    return grid && column() == 0 ? grid->audioNote(row()) : QString();
-  }
-
-public:
-  QVariant data(int role) const override {
-    if (role != Qt::ToolTipRole) return QTableWidgetItem::data(role);
-    QStringList lines;
-    for (const QString& line : {text(), QTableWidgetItem::data(role).toString(), audio()})
-      if (!line.isEmpty()) lines << line;
-    return lines.join('\n');
-  }
-};
-
 }  // namespace
 
 TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
-    : QTableWidget(0, TrackTable::columns, parent), tracks_(tracks) {
+    : QTableView(parent), tracks_(tracks), cells_(new TrackGridModel(tracks, this)) {
   setObjectName("sg");
+  setModel(cells_);
   verticalHeader()->hide();  // no fixed column: "Old File" is edited like the others
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setMinimumSectionSize(1);
@@ -81,10 +57,8 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
               " background: %2; color: %3; padding-left: 3px; }")
           .arg(colours.color(QPalette::Mid).name(), colours.color(QPalette::Button).name(),
                colours.color(QPalette::ButtonText).name()));
-  for (int column = 0; column < TrackTable::columns; ++column) {
-    setHorizontalHeaderItem(column, new QTableWidgetItem(toQt(tracks_.cell(column, 0))));
+  for (int column = 0; column < TrackTable::columns; ++column)
     setColumnWidth(column, columnWidths[static_cast<size_t>(column)]);
-  }
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -93,31 +67,15 @@ TrackGrid::TrackGrid(TrackTable& tracks, QWidget* parent)
   setItemDelegate(new OneLineCells(this));
   setWordWrap(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setItemPrototype(new TrackCell);
-  connect(this, &QTableWidget::cellChanged, this,
-          [this](int row, int column) { guarded([&] { takeEdit(row, column); }); });
-  showTracks();
+  connect(cells_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+            if (roles.contains(Qt::EditRole)) emit cellEdited(from.row(), from.column());
+          });
 }
 
-void TrackGrid::showTracks(const std::function<void()>& nowAndThen) {
-  const QSignalBlocker quiet(this);
-  setUpdatesEnabled(false);
-  clearMarks();  // they belong to the rows as they were checked
-  const int rows = tracks_.rowCount() - 1;
-  setRowCount(rows);
-  // Items that are already there are reused, so a refresh of an unchanged table of
-  // thousands of rows costs only the comparisons.
-  for (int row = 0; row < rows; ++row) {
-    if (nowAndThen && row % rowsBetweenEvents == rowsBetweenEvents - 1) nowAndThen();
-    for (int column = 0; column < TrackTable::columns; ++column) {
-      const QString text = toQt(tracks_.cell(column, row + 1));
-      if (QTableWidgetItem* cell = item(row, column))
-        cell->setText(text);
-      else
-        setItem(row, column, new TrackCell(text));
-    }
-  }
-  setUpdatesEnabled(true);
+void TrackGrid::showTracks() {
+  // Every row is read from the table as it is painted: a refresh costs nothing per row.
+  cells_->showRows();
 }
 
 void TrackGrid::clearRows() {
@@ -134,19 +92,16 @@ void TrackGrid::commitOpenEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-QString TrackGrid::audioNote(int row) const {
-  return row >= 0 && static_cast<size_t>(row) < audioNotes_.size() ? audioNotes_[static_cast<size_t>(row)]
-                                                                    : QString();
-}
-
 void TrackGrid::markCutTags(const ReleasePlan& plan) {
-  const QSignalBlocker quiet(this);
-  clearMarks();
+  std::vector<FileAudio> audio;
   for (const PlannedFile& file : plan.files) {
     if (!file.present || file.row < 1) continue;
-    if (audioNotes_.size() < static_cast<size_t>(file.row)) audioNotes_.resize(static_cast<size_t>(file.row));
-    audioNotes_[static_cast<size_t>(file.row - 1)] = toQt(trackAudioText(file));
+    if (audio.size() < static_cast<size_t>(file.row)) audio.resize(static_cast<size_t>(file.row));
+    audio[static_cast<size_t>(file.row - 1)] = {file.durationMs,    file.bitrateKbps,
+                                                file.sampleRate,    file.channels,
+                                                file.variableBitrate, true, file.encoder};
   }
+  std::unordered_map<int, QString> cut;
   size_t next = 0;  // findings and files both go by row
   for (const PlannedFile& file : plan.files) {
     if (!file.writesTag || !file.cuts.any()) continue;
@@ -158,40 +113,11 @@ void TrackGrid::markCutTags(const ReleasePlan& plan) {
     }
     const std::pair<int, bool> columns[] = {
         {2, file.cuts.artist}, {3, file.cuts.title}, {4, file.cuts.album}};
-    for (const auto& [column, cut] : columns) {
-      QTableWidgetItem* cell = cut ? item(file.row - 1, column) : nullptr;
-      if (!cell) continue;
-      cell->setBackground(QColor(255, 222, 173));
-      cell->setToolTip(message);
-      marked_.push_back(cell);
-    }
+    for (const auto& [column, isCut] : columns)
+      if (isCut && file.row - 1 < cells_->rowCount())
+        cut.emplace(TrackGridModel::cellKey(file.row - 1, column), message);
   }
-}
-
-void TrackGrid::clearMarks() {
-  audioNotes_.clear();
-  for (QTableWidgetItem* cell : marked_) {
-    cell->setBackground(QBrush());
-    cell->setToolTip(QString());
-  }
-  marked_.clear();
-}
-
-void TrackGrid::takeEdit(int row, int column) {
-  QTableWidgetItem* cell = item(row, column);
-  std::string& value = tracks_.cell(column, row + 1);
-  if (!cell) {
-    value.clear();
-    return;
-  }
-  // A cell is one value of a file name, a tag and a playlist line: one line only.
-  const QString text = cell->text();
-  const QString line = firstLine(text);
-  if (line != text) {
-    const QSignalBlocker quiet(this);
-    cell->setText(line);
-  }
-  value = fromQtKeeping(line, value);
+  cells_->setMarks(std::move(cut), std::move(audio));
 }
 
 }  // namespace quaverly

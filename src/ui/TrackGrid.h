@@ -1,24 +1,23 @@
 #pragma once
-#include <QTableWidget>
-#include <functional>
-#include <vector>
+#include <QTableView>
 
 #include "release/ReleasePlan.h"
 
 namespace quaverly {
 
+class TrackGridModel;
 class TrackTable;
 
 // The track grid `sg`: shows the TrackTable with its heading row as the header and
 // writes every cell edit straight back into the table.
-class TrackGrid : public QTableWidget {
+class TrackGrid : public QTableView {
+  Q_OBJECT
+
 public:
   TrackGrid(TrackTable& tracks, QWidget* parent);
 
-  // Puts the table's rows into the grid, as after Prepare. Over a long table
-  // `nowAndThen` is called every few thousand rows, so that the window can handle its
-  // events meanwhile.
-  void showTracks(const std::function<void()>& nowAndThen = {});
+  // Shows the table's rows as they are now, as after Prepare.
+  void showTracks();
   // Empties every row of the table and the grid, so that a new folder's listing
   // starts afresh instead of showing the old folder's rows.
   void clearRows();
@@ -29,16 +28,14 @@ public:
   // plan go.
   // Each row also gets what the plan read of its file's audio, in its Old File tooltip.
   void markCutTags(const ReleasePlan& plan);
-  // The audio facts of the file of grid row `row` (0-based), or nothing.
-  QString audioNote(int row) const;
+
+signals:
+  // A cell was edited (0-based row and column); the table holds its new value.
+  void cellEdited(int row, int column);
 
 private:
-  void takeEdit(int row, int column);
-  void clearMarks();
-
   TrackTable& tracks_;
-  std::vector<QTableWidgetItem*> marked_;
-  std::vector<QString> audioNotes_;  // by grid row
+  TrackGridModel* cells_;
 };
 
 }  // namespace quaverly

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <algorithm>
 #include <optional>
 
@@ -173,7 +172,7 @@ void WizardWindow::followNameFields() {
   const auto soon = [this] { pageThree_->previewSoon(); };
   connect(findChild<QComboBox*>("Edit4"), &QComboBox::editTextChanged, this, soon);
   connect(findChild<QCheckBox*>("cID3"), &QCheckBox::toggled, this, soon);
-  connect(pageTwo_->grid(), &QTableWidget::cellChanged, this, soon);
+  connect(pageTwo_->grid(), &TrackGrid::cellEdited, this, soon);
   // Prepare and whatever else page 2 offers fill the rows anew.
   for (QPushButton* button : pageTwo_->findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, soon);
@@ -334,8 +333,7 @@ void WizardWindow::watchWhatTheNfoIsMadeOf() {
     connect(box, &QComboBox::currentTextChanged, this, changed);
   for (auto* notes : findChildren<QPlainTextEdit*>())
     connect(notes, &QPlainTextEdit::textChanged, this, changed);
-  for (auto* grid : findChildren<QTableWidget*>())
-    connect(grid, &QTableWidget::cellChanged, this, changed);
+  connect(pageTwo_->grid(), &TrackGrid::cellEdited, this, changed);
   for (auto* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, changed);
 }

@@ -37,6 +37,14 @@ public:
     platform::SetProgramPathForTesting("");
   }
   FakeDesktop(const FakeDesktop&) = delete;
+  // The same desktop in a child process that a test started: the program at
+  // `programPath`, every question answered Yes and every other box OK.
+  static void answerAsChild(const std::string& programPath) {
+    platform::SetProgramPathForTesting(programPath);
+    platform::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned flags) {
+      return (flags & 0x0F) == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+    });
+  }
   FakeDesktop& operator=(const FakeDesktop&) = delete;
 
   TempDir program;

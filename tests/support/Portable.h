@@ -37,15 +37,21 @@
 
 namespace quaverly::test {
 
+// For one case of a table that needs what Windows does not have: true on Windows,
+// after saying that the case is skipped there and why.
+inline bool posixOnlyCase(const std::string& what, const char* needs) {
+  if (!QUAVERLY_ON_WINDOWS) return false;
+  std::printf("[  SKIPPED ] case \"%s\" on Windows: needs %s\n", what.c_str(), needs);
+  return true;
+}
+
 // For one case of a table whose name says that it needs a FIFO or a link (a symbolic
 // one, or a hard link made where an open file was removed, whose name Windows keeps
 // until it is closed): true on Windows, after saying that the case is skipped there.
 inline bool posixOnlyCase(const std::string& what) {
-  if (!QUAVERLY_ON_WINDOWS) return false;
   if (what.find("FIFO") == std::string::npos && what.find("link") == std::string::npos)
     return false;
-  std::printf("[  SKIPPED ] case \"%s\" on Windows: needs FIFOs or links\n", what.c_str());
-  return true;
+  return posixOnlyCase(what, "FIFOs or links");
 }
 
 }  // namespace quaverly::test

@@ -14,19 +14,21 @@ namespace quaverly::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
 #ifdef _WIN32
   // A name of its own: create_directory fails on a name that is taken.
   static unsigned made = 0;
   for (int attempt = 0; path_.empty(); ++attempt) {
-    const fs::path folder = fs::temp_directory_path() /
+    const fs::path folder = fs::path(parent) /
                             ("quaverly-test-" + std::to_string(::_getpid()) + "-" +
                              std::to_string(made++) + "-" + std::to_string(std::rand()));
     if (fs::create_directory(folder)) path_ = folder.string();
     if (attempt > 100) throw std::runtime_error("cannot make a temporary folder");
   }
 #else
-  std::string pattern = (fs::temp_directory_path() / "quaverly-test-XXXXXX").string();
+  std::string pattern = (fs::path(parent) / "quaverly-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 #endif

@@ -10,6 +10,8 @@ namespace quaverly::test {
 class TempDir {
 public:
   TempDir();
+  // A folder made inside `parent` (a path of the platform's own form).
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

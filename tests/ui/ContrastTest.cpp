@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -15,7 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -113,17 +113,17 @@ std::vector<TextArea> textAreas(QWidget* window, QWidget* scope) {
       add(button, button->rect().adjusted(4, 4, -4, -4), name);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       if (!edit->text().isEmpty()) add(edit, edit->rect().adjusted(3, 3, -3, -3), name);
-    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-      for (int i = 0; i < std::min(list->count(), 3); ++i)
-        add(list->viewport(), list->visualItemRect(list->item(i)), name + " entry");
-    } else if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
-      for (int column = 0; column < grid->columnCount(); ++column) {
+    } else if (auto* list = qobject_cast<QListView*>(widget)) {
+      for (int i = 0; i < std::min(entries(list), 3); ++i)
+        add(list->viewport(), list->visualRect(list->model()->index(i, 0)), name + " entry");
+    } else if (auto* grid = qobject_cast<QTableView*>(widget)) {
+      for (int column = 0; column < grid->model()->columnCount(); ++column) {
         const QHeaderView* header = grid->horizontalHeader();
         add(header, QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
                           header->height()),
             name + " heading");
-        if (grid->item(0, column) && !grid->item(0, column)->text().isEmpty())
-          add(grid->viewport(), grid->visualItemRect(grid->item(0, column)), name + " cell");
+        if (!shownText(grid, 0, column).isEmpty())
+          add(grid->viewport(), grid->visualRect(grid->model()->index(0, column)), name + " cell");
       }
     }
   }
@@ -158,7 +158,7 @@ protected:
     expectReadable(window.get(), pages->widget(1), palette + ", page 2");
     // The grid's heading row keeps the window's look, as the cells below it do: over a
     // heading and past the last one.
-    QHeaderView* heading = find<QTableWidget>("sg")->horizontalHeader();
+    QHeaderView* heading = find<QTableView>("sg")->horizontalHeader();
     const QImage headingShot = heading->grab().toImage();
     for (const int x : {heading->sectionSize(0) - 4, heading->width() - 3})
       EXPECT_EQ(headingShot.pixelColor(x, 3).name(), windowPalette().color(QPalette::Button).name())

@@ -7,11 +7,11 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,8 +45,8 @@ protected:
   }
   QStringList previewTexts() const {
     QStringList texts;
-    const auto* list = find<QListWidget>("lf");
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    const auto* list = find<QListView>("lf");
+    for (int i = 0; i < entries(list); ++i) texts << shownText(list, i);
     return texts;
   }
   QString musicPath() const { return QString::fromStdString(music.path()); }
@@ -61,29 +61,29 @@ TEST_F(FolderAndPreviewTest, LongPreviewLinesAreShownWholeAndTheListScrollsToThe
   start();
   type("Edit1", musicPath());
   goToPage(2);
-  auto* grid = find<QTableWidget>("sg");
-  grid->item(0, 0)->setText(QString::fromStdString(longName));  // the long line comes first
+  auto* grid = find<QTableView>("sg");
+  commitCell(grid, 0, 0, QString::fromStdString(longName));  // the long line comes first
   goToPage(3);
   click("btnPreview");
-  auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 2);
+  auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 2);
   list->doItemsLayout();
   QCoreApplication::processEvents();
   const QFontMetrics metrics(list->font());
-  for (int i = 0; i < list->count(); ++i) {
-    const QListWidgetItem* entry = list->item(i);
-    EXPECT_GE(list->visualItemRect(entry).width(), metrics.horizontalAdvance(entry->text())) << i;
-    EXPECT_TRUE(entry->toolTip().startsWith(entry->text())) << i;  // then any warning
+  for (int i = 0; i < entries(list); ++i) {
+    const QString text = shownText(list, i);
+    EXPECT_GE(list->visualRect(list->model()->index(i, 0)).width(), metrics.horizontalAdvance(text)) << i;
+    EXPECT_TRUE(shownTip(list, i).startsWith(text)) << i;  // then any warning
   }
   // The scroll range reaches the end of the long line.
   QScrollBar* sideways = list->horizontalScrollBar();
   EXPECT_GE(sideways->maximum() + list->viewport()->width(),
-            metrics.horizontalAdvance(list->item(0)->text()));
+            metrics.horizontalAdvance(shownText(list, 0)));
 
   // The grid's cells tell their whole text too.
-  EXPECT_EQ(grid->item(0, 0)->toolTip(), QString::fromStdString(longName));
-  EXPECT_EQ(grid->item(1, 2)->toolTip(), "Artist");
-  EXPECT_EQ(grid->item(0, 4)->toolTip(), "");  // an empty remix has nothing to tell
+  EXPECT_EQ(shownTip(grid, 0, 0), QString::fromStdString(longName));
+  EXPECT_EQ(shownTip(grid, 1, 2), "Artist");
+  EXPECT_EQ(shownTip(grid, 0, 4), "");  // an empty remix has nothing to tell
 
   // The NFO release name holds its 70 characters in view.
   auto* releaseName = window->findChild<QLineEdit*>("eReleaseName");
@@ -109,8 +109,8 @@ TEST_F(FolderAndPreviewTest, ThePreviewFollowsEveryFieldThatMakesTheNewNames) {
   EXPECT_EQ(previewTexts(), QStringList({"a.mp3 -> 01 title.mp3", "b.mp3 -> 02 title.mp3"}));
 
   goToPage(2);
-  auto* grid = find<QTableWidget>("sg");
-  grid->item(1, 3)->setText("Night Bus");  // as an editor commits
+  auto* grid = find<QTableView>("sg");
+  commitCell(grid, 1, 3, "Night Bus");  // as an editor commits
   goToPage(1);
   type("Edit5", "%title% %groupid%.mp3");  // hidden page: the field is still bound
   type("Edit4", "zq");
@@ -119,7 +119,7 @@ TEST_F(FolderAndPreviewTest, ThePreviewFollowsEveryFieldThatMakesTheNewNames) {
 
   // Another folder: the preview of the old rows goes at once.
   type("Edit1", musicPath() + "\\elsewhere");
-  EXPECT_EQ(find<QListWidget>("lf")->count(), 0);
+  EXPECT_EQ(entries(find<QListView>("lf")), 0);
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
   EXPECT_TRUE(project.previewLines.empty());
 }
@@ -149,7 +149,7 @@ TEST_F(FolderAndPreviewTest, PageTwoSaysWhyItHasNoRowsAndANewFolderStartsAfresh)
   writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
   start();
   auto* note = find<QLabel>("lEmptyFolder");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   EXPECT_FALSE(note->isVisibleTo(grid));  // nothing has been listed yet
 
   type("Edit1", QString::fromStdString(music.file("missing")));
@@ -161,24 +161,24 @@ TEST_F(FolderAndPreviewTest, PageTwoSaysWhyItHasNoRowsAndANewFolderStartsAfresh)
   type("Edit1", musicPath());
   goToPage(2);
   EXPECT_FALSE(note->isVisibleTo(grid));
-  ASSERT_EQ(grid->rowCount(), 3);
-  grid->item(0, 4)->setText("Club Mix");
+  ASSERT_EQ(entries(grid), 3);
+  commitCell(grid, 0, 4, "Club Mix");
 
   goToPage(1);
   type("Edit1", QString::fromStdString(empty.path()));
   goToPage(2);
   EXPECT_TRUE(note->isVisibleTo(grid));
   EXPECT_EQ(note->text(), "No MP3 files in this folder");
-  for (int row = 0; row < grid->rowCount(); ++row)
-    for (int column = 0; column < grid->columnCount(); ++column)
-      EXPECT_EQ(grid->item(row, column)->text(), "") << row << ", " << column;
+  for (int row = 0; row < entries(grid); ++row)
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+      EXPECT_EQ(shownText(grid, row, column), "") << row << ", " << column;
   EXPECT_EQ(project.tracks.count(), 0);
 
   // Prepare over the same folder does what Next does.
   empty.write("x.mp3", mp3Bytes(300));
   click("btnPrepare");
   EXPECT_FALSE(note->isVisibleTo(grid));
-  EXPECT_EQ(grid->item(0, 0)->text(), "x.mp3");
+  EXPECT_EQ(shownText(grid, 0, 0), "x.mp3");
 }
 
 TEST_F(FolderAndPreviewTest, AnActionClearsTheStatusOfTheLastOne) {

@@ -1,12 +1,12 @@
-// A run killed half way (a child process dies by SIGKILL in the middle of Make Release),
+// A run killed half way (a child process is killed in the middle of Make Release),
 // then a new window on the folder: the bar says how far the run got at once, and its
 // Finish and Undo bring the folder to the bytes of a clean run or back to the old ones,
 // with the table listed again from the folder each time.
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +15,7 @@
 #include "actions/MakeRelease.h"
 #include "actions/Prepare.h"
 #include "naming/TrackTable.h"
+#include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
 
 namespace quaverly::test {
@@ -32,9 +33,9 @@ std::map<std::string, std::string> contents(const TempDir& folder) {
 }
 
 // The run the window would make over `folder` with the settings below, without a window.
-ReleaseProject projectOver(const TempDir& folder) {
+ReleaseProject projectOver(const std::string& folder) {
   ReleaseProject project;
-  project.sourceFolder = folder.path();
+  project.sourceFolder = folder;
   project.naming.groupId = "kv98";
   project.writeNfo = false;
   project.createPlaylist = true;
@@ -42,11 +43,26 @@ ReleaseProject projectOver(const TempDir& folder) {
   return project;
 }
 
+// In a child: Make Release over the folder `args[0]` for the program `args[1]`, held
+// for its kill (after a byte) once `args[2]` files are done.
+QUAVERLY_CHILD_WORK(releaseHeldAfterFiles) {
+  FakeDesktop::answerAsChild(args.at(1));
+  ReleaseProject project = projectOver(args.at(0));
+  const int files = std::stoi(args.at(2));
+  project.onProgress = [&](int done, int) {
+    if (done == files) {
+      Notify(notify);
+      HoldUntilKilled();
+    }
+    return true;
+  };
+  makeRelease(project);
+}
+
 class InterruptedRunTest : public WizardFixture {
 protected:
   void SetUp() override {
     WizardFixture::SetUp();
-    QUAVERLY_POSIX_ONLY("fork and SIGKILL");
     writeMp3s(kOldNames);
     music.write("f.mp3", mp3Bytes(300));  // no tag: renamed only
     before = contents(music);
@@ -58,27 +74,18 @@ protected:
 
   // Make Release in a child process that is killed once `files` files are done.
   void killRunAfter(int files) const {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ReleaseProject project = projectOver(music);
-      project.onProgress = [files](int done, int) {
-        if (done == files) ::kill(::getpid(), SIGKILL);
-        return true;
-      };
-      makeRelease(project);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ChildProcess child("releaseHeldAfterFiles",
+                       {music.path(), program.file("quaverly"), std::to_string(files)});
+    ASSERT_TRUE(child.waitForNotes(1));
+    child.kill();
+    EXPECT_EQ(child.wait(), std::nullopt);
   }
 
   std::vector<std::string> oldFileColumn() const {
     std::vector<std::string> names;
-    const auto* grid = find<QTableWidget>("sg");
+    const auto* grid = find<QTableView>("sg");
     for (int row = 0; row < project.tracks.count(); ++row)
-      names.push_back(grid->item(row, 0)->text().toStdString());
+      names.push_back(shownText(grid, row, 0).toStdString());
     return names;
   }
 
@@ -95,15 +102,15 @@ TEST_F(InterruptedRunTest, TheBarTellsHowFarTheRunGotAndFinishGivesTheBytesOfACl
   click("btnNext");
   click("btnNext");
   click("btnPreview");
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_GT(list->count(), 0);
-  EXPECT_TRUE(list->item(0)->text().contains("comes first")) << list->item(0)->text().toStdString();
+  const auto* list = find<QListView>("lf");
+  ASSERT_GT(entries(list), 0);
+  EXPECT_TRUE(shownText(list, 0).contains("comes first")) << shownText(list, 0).toStdString();
   EXPECT_TRUE(find<QLabel>("lFindings")->text().contains("comes first"));
 
   // The same files, released in one go elsewhere.
   TempDir clean;
   for (const auto& [name, bytes] : before) clean.write(name, bytes);
-  ReleaseProject cleanRun = projectOver(clean);
+  ReleaseProject cleanRun = projectOver(clean.path());
   makeRelease(cleanRun);
 
   boxes.clear();
@@ -133,9 +140,9 @@ TEST_F(InterruptedRunTest, UndoFromTheBarPutsTheOldBytesBackAndTheTableFollows) 
   names.push_back("f.mp3");
   EXPECT_EQ(oldFileColumn(), names);
   // The preview is about the files as they are now: every row renamed again.
-  auto* list = find<QListWidget>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 6; }, 5000));
-  EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> 01_")) << list->item(0)->text().toStdString();
+  auto* list = find<QListView>("lf");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 6; }, 5000));
+  EXPECT_TRUE(shownText(list, 0).startsWith("a.mp3 -> 01_")) << shownText(list, 0).toStdString();
 }
 
 TEST_F(InterruptedRunTest, AFolderGoneWhileTheBarStandsIsNamedAndFinishIsRefused) {

@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -98,7 +98,7 @@ private:
 void expectEveryFieldHasAKeyedLabel(QWidget* root) {
   for (QWidget* control : controlsOf(root)) {
     if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control) &&
-        !qobject_cast<QTableWidget*>(control) && !qobject_cast<QPlainTextEdit*>(control))
+        !qobject_cast<QTableView*>(control) && !qobject_cast<QPlainTextEdit*>(control))
       continue;
     bool keyed = false;
     for (QLabel* label : root->findChildren<QLabel*>())
@@ -269,7 +269,7 @@ TEST_F(KeyboardAccessTest, UpAndDownStepFromThePresetShownAndTheWheelOnlyWithThe
 }
 
 // Edits a cell up to the point of committing: the editor stays open with `text`.
-void typeWithoutCommitting(QTableWidget* grid, int row, int column, const QString& text) {
+void typeWithoutCommitting(QTableView* grid, int row, int column, const QString& text) {
   grid->setFocus();
   QLineEdit* editor = openCellEditor(grid, row, column);
   ASSERT_NE(editor, nullptr);
@@ -282,7 +282,7 @@ TEST_F(KeyboardAccessTest, PrepareByKeyOrMouseWinsOverAnOpenCellEditor) {
   activate();
   type("Edit1", QString::fromStdString(music.path()));
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   for (const bool byKey : {true, false}) {
     SCOPED_TRACE(byKey ? "Alt+P" : "mouse");
     typeWithoutCommitting(grid, 0, 2, "Typed");
@@ -297,7 +297,7 @@ TEST_F(KeyboardAccessTest, PrepareByKeyOrMouseWinsOverAnOpenCellEditor) {
     EXPECT_EQ(project.tracks.cell(4, 2), "Remix typed");  // Prepare keeps the remix
     click("btnNext");  // leaving the page would have let an open editor write its text
     EXPECT_EQ(project.tracks.cell(2, 1), "Artist");
-    EXPECT_EQ(grid->item(0, 2)->text(), "Artist");
+    EXPECT_EQ(shownText(grid, 0, 2), "Artist");
     click("btnBack");
   }
 }

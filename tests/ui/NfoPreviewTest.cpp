@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTest>
 #include <filesystem>
@@ -94,8 +94,8 @@ TEST_F(NfoPreviewTest, TypedChangesShowWithinASecond) {
 
   // A grid cell.
   click("btnBack");
-  auto* grid = find<QTableWidget>("sg");
-  grid->item(0, 3)->setText("Uno");
+  auto* grid = find<QTableView>("sg");
+  test::commitCell(grid, 0, 3, "Uno");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownText().contains("o1 Ann - Uno"); }, secondMs));
   expectNothingWritten();
 }

@@ -2,7 +2,7 @@
 // tooltip, the summary under page 3's preview and the check after Make Release.
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "WizardFixture.h"
 #include "release/SfvFile.h"
@@ -64,9 +64,9 @@ TEST_F(ReleaseRulesTest, TheAudioOfEachRowAndTheReleaseSummaryAndTheSfvOfTheRun)
   click("btnNext");
   click("btnPreview");
   EXPECT_EQ(find<QLabel>("lReleaseSummary")->text(), "2 tracks, 0:02, 38 KB, 128 kbps CBR");
-  const auto* grid = find<QTableWidget>("sg");
-  EXPECT_EQ(grid->item(0, 0)->toolTip(), "a.mp3\n0:01, 128 kbps CBR, 48 kHz stereo");
-  EXPECT_EQ(grid->item(0, 2)->toolTip(), "Artist");  // the file's cell alone tells its audio
+  const auto* grid = find<QTableView>("sg");
+  EXPECT_EQ(shownTip(grid, 0, 0), "a.mp3\n0:01, 128 kbps CBR, 48 kHz stereo");
+  EXPECT_EQ(shownTip(grid, 0, 2), "Artist");  // the file's cell alone tells its audio
 
   answer = platform::IDYES;
   click("btnMakeRelease");

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QTableWidget>
+#include <QListView>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,24 +98,24 @@ TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSpa
   type("Edit4", "kv98");
   click("btnNext");
   ASSERT_EQ(window->currentPage(), 2);
-  const auto* grid = find<QTableWidget>("sg");
-  ASSERT_EQ(grid->rowCount(), kFiles);
-  EXPECT_EQ(grid->item(0, 0)->text(), "t00001.mp3");
-  EXPECT_EQ(grid->item(kFiles - 1, 0)->text(), "t10000.mp3");
-  EXPECT_EQ(grid->item(kFiles - 1, 1)->text(), "010000");
+  const auto* grid = find<QTableView>("sg");
+  ASSERT_EQ(entries(grid), kFiles);
+  EXPECT_EQ(shownText(grid, 0, 0), "t00001.mp3");
+  EXPECT_EQ(shownText(grid, kFiles - 1, 0), "t10000.mp3");
+  EXPECT_EQ(shownText(grid, kFiles - 1, 1), "010000");
 
   click("btnNext");
   ASSERT_EQ(window->currentPage(), 3);
-  EXPECT_EQ(grid->rowCount(), kFiles);
+  EXPECT_EQ(entries(grid), kFiles);
   click("btnPreview");
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), kFiles);
+  const auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), kFiles);
   std::vector<std::string> newNames;
   for (int r = 1; r <= kFiles; ++r)
     newNames.push_back(newName(project.naming, project.tracks.row(r)));
-  EXPECT_EQ(list->item(0)->text(), QString::fromStdString(project.previewLines.front()));
-  EXPECT_EQ(list->item(kFiles - 1)->text(), QString::fromStdString(project.previewLines.back()));
-  EXPECT_NE(list->item(kFiles - 1)->text().indexOf(QString::fromStdString(newNames.back())), -1);
+  EXPECT_EQ(shownText(list, 0), QString::fromStdString(project.previewLines.front()));
+  EXPECT_EQ(shownText(list, kFiles - 1), QString::fromStdString(project.previewLines.back()));
+  EXPECT_NE(shownText(list, kFiles - 1).indexOf(QString::fromStdString(newNames.back())), -1);
 
   // Every status change, counted on its way to the window's own handler.
   std::vector<std::string> changes;

@@ -1,7 +1,7 @@
 // The controls for ID3v2 and untagged files on page 1, and the two fill buttons on
 // page 2, driven as a person would.
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolTip>
 
 #include "support/Id3v2Bytes.h"
@@ -14,8 +14,7 @@ namespace {
 class TagControlsTest : public test::WizardFixture {
 protected:
   QString cell(int row, int column) const {
-    const QTableWidgetItem* item = find<QTableWidget>("sg")->item(row, column);
-    return item ? item->text() : QString();
+    return test::shownText(find<QTableView>("sg"), row, column);
   }
 };
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QListWidget>
-#include <QTableWidget>
+#include <QListView>
+#include <QTableView>
 
 #include "WizardFixture.h"
 #include "naming/TrackTable.h"
@@ -23,8 +23,8 @@ void paste(QWidget* control, const QString& text) {
   QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
 }
 
-QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
-  grid->setCurrentCell(row, column);
+QLineEdit* openCellEditor(QTableView* grid, int row, int column) {
+  setCurrentCell(grid, row, column);
   QTest::keyClick(grid, Qt::Key_F2);
   for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
     if (editor->isVisible()) return editor;
@@ -81,8 +81,8 @@ TEST_F(TextEntryTest, GridCellsKeepTheFirstLine) {
   start();
   type("Edit1", QString::fromStdString(music.path()));
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
-  ASSERT_EQ(grid->rowCount(), 2);
+  auto* grid = find<QTableView>("sg");
+  ASSERT_EQ(entries(grid), 2);
 
   QLineEdit* editor = openCellEditor(grid, 0, 2);
   ASSERT_NE(editor, nullptr);
@@ -91,12 +91,12 @@ TEST_F(TextEntryTest, GridCellsKeepTheFirstLine) {
   paste(editor, "Cell\r\nSecond");
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(grid->item(0, 2)->text(), "Cell");
+  EXPECT_EQ(shownText(grid, 0, 2), "Cell");
   EXPECT_EQ(project.tracks.cell(2, 1), "Cell");
 
   // A text that reaches a cell in another way (a drop, say) is cut the same.
-  grid->item(1, 3)->setText("One\nTwo");
-  EXPECT_EQ(grid->item(1, 3)->text(), "One");
+  commitCell(grid, 1, 3, "One\nTwo");
+  EXPECT_EQ(shownText(grid, 1, 3), "One");
   EXPECT_EQ(project.tracks.cell(3, 2), "One");
 }
 
@@ -110,18 +110,18 @@ TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
   type("Edit1", QString::fromStdString(music.path()));
   click("cNFO");
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
-  ASSERT_EQ(grid->rowCount(), 2);
-  grid->item(1, 3)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
-  grid->item(0, 3)->setText(QString::fromUtf8("Caf\xC3\xA9"));                   // Latin-1
+  auto* grid = find<QTableView>("sg");
+  ASSERT_EQ(entries(grid), 2);
+  commitCell(grid, 1, 3, QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  commitCell(grid, 0, 3, QString::fromUtf8("Caf\xC3\xA9"));                   // Latin-1
   click("btnNext");
   click("btnPreview");
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has letters that ID3v1 cannot hold.");
-  auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_FALSE(list->item(0)->toolTip().contains("accents"));
-  EXPECT_TRUE(list->item(1)->toolTip().contains("without their accents"))
-      << list->item(1)->toolTip().toStdString();
+  auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 2);
+  EXPECT_FALSE(shownTip(list, 0).contains("accents"));
+  EXPECT_TRUE(shownTip(list, 1).contains("without their accents"))
+      << shownTip(list, 1).toStdString();
 }
 
 // A name that is not valid UTF-8 shows with a stand-in character, but its bytes go
@@ -137,9 +137,9 @@ TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
   click("cNFO");
   click("cM3U");
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
-  ASSERT_EQ(grid->rowCount(), 2);
-  const QString shown = grid->item(1, 0)->text();
+  auto* grid = find<QTableView>("sg");
+  ASSERT_EQ(entries(grid), 2);
+  const QString shown = shownText(grid, 1, 0);
   EXPECT_EQ(shown, QString::fromUtf8("caf\xEF\xBF\xBD \xEF\xBF\xBD.mp3"));
 
   QLineEdit* editor = openCellEditor(grid, 1, 2);
@@ -149,14 +149,14 @@ TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   // Painting a cell tells the grid that the cell changed; its bytes must not change.
-  grid->item(1, 0)->setToolTip("marked");
+  grid->model()->setData(grid->model()->index(1, 0), "marked", Qt::ToolTipRole);
   EXPECT_EQ(project.tracks.cell(0, 2), latin1Name);
 
   click("btnNext");
   click("btnPreview");
-  auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_TRUE(list->item(1)->text().startsWith(shown));
+  auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 2);
+  EXPECT_TRUE(shownText(list, 1).startsWith(shown));
 
   boxes.clear();
   click("btnMakeRelease");

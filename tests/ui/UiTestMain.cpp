@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-// The UI tests drive real widgets; the offscreen platform needs no display.
+#include "support/ChildProcess.h"
+
+// The UI tests drive real widgets; the offscreen platform needs no display. A child
+// that a test started runs its work without a window.
 int main(int argc, char** argv) {
+  if (const auto code = quaverly::test::RunChildWorkIfAsked(argc, argv)) return *code;
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);

@@ -3,9 +3,9 @@
 // looks at the folder again.
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <filesystem>
@@ -100,9 +100,9 @@ TEST_F(UndoReleaseTest, UndoFollowsTheRecordPutsTheOldFilesBackAndThePreviewLook
   EXPECT_FALSE(undoEnabled());
 
   // The rows name files that are there again: the preview and its findings come back.
-  auto* list = find<QListWidget>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, 5000));
-  EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> ")) << list->item(0)->text().toStdString();
+  auto* list = find<QListView>("lf");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 3; }, 5000));
+  EXPECT_TRUE(shownText(list, 0).startsWith("a.mp3 -> ")) << shownText(list, 0).toStdString();
   EXPECT_FALSE(find<QLabel>("lFindings")->text().isEmpty()) << "c.mp3 has no tag";
 
   // Answered No, a second release is left as it is.
@@ -165,7 +165,7 @@ TEST_F(UndoReleaseTest, UndoLastReleaseTwiceUndoesTheTwoRunsNewestFirst) {
 
   // The second run gives one track another artist.
   click("btnBack");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   QLineEdit* editor = openCellEditor(grid, 0, 2);
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "Solo");

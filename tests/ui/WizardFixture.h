@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QAbstractItemView>
+#include <QBrush>
+#include <QIcon>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdlib>
@@ -37,10 +40,37 @@ QT_END_NAMESPACE
 
 namespace quaverly::test {
 
+// The entries of the grid `sg` and of the preview list `lf`, read as they are shown.
+inline int entries(const QAbstractItemView* view) {
+  return view->model()->rowCount();
+}
+inline QVariant shown(const QAbstractItemView* view, int row, int column, int role) {
+  return view->model()->index(row, column).data(role);
+}
+inline QString shownText(const QAbstractItemView* view, int row, int column = 0) {
+  return shown(view, row, column, Qt::DisplayRole).toString();
+}
+inline QString shownTip(const QAbstractItemView* view, int row, int column = 0) {
+  return shown(view, row, column, Qt::ToolTipRole).toString();
+}
+inline QBrush shownBackground(const QAbstractItemView* view, int row, int column) {
+  return shown(view, row, column, Qt::BackgroundRole).value<QBrush>();
+}
+inline QIcon shownIcon(const QAbstractItemView* view, int row) {
+  return shown(view, row, 0, Qt::DecorationRole).value<QIcon>();
+}
+// A cell's text as its editor commits it.
+inline void commitCell(QAbstractItemView* view, int row, int column, const QString& text) {
+  view->model()->setData(view->model()->index(row, column), text);
+}
+inline void setCurrentCell(QAbstractItemView* view, int row, int column) {
+  view->setCurrentIndex(view->model()->index(row, column));
+}
+
 // Opens the editor of a grid cell as a person does, with F2, its text selected;
 // nothing when no editor opened.
-inline QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
-  grid->setCurrentCell(row, column);
+inline QLineEdit* openCellEditor(QTableView* grid, int row, int column) {
+  setCurrentCell(grid, row, column);
   QTest::keyClick(grid, Qt::Key_F2);
   QLineEdit* editor = nullptr;
   for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())

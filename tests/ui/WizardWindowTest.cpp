@@ -1,9 +1,9 @@
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cerrno>
@@ -22,19 +22,16 @@ namespace {
 
 using WizardWindowTest = WizardFixture;
 
-QStringList headings(const QTableWidget* grid) {
+QStringList headings(const QTableView* grid) {
   QStringList texts;
-  for (int c = 0; c < grid->columnCount(); ++c) texts << grid->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    texts << grid->model()->headerData(c, Qt::Horizontal).toString();
   return texts;
 }
 
-QString cellText(const QTableWidget* grid, int row, int column) {
-  const QTableWidgetItem* item = grid->item(row, column);
-  return item ? item->text() : QString();
-}
 
 // Edits one cell as a person does: F2 opens the editor, Enter commits.
-void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+void typeIntoCell(QTableView* grid, int row, int column, const QString& text) {
   QLineEdit* editor = openCellEditor(grid, row, column);
   ASSERT_NE(editor, nullptr);
   if (text.isEmpty())
@@ -66,9 +63,9 @@ TEST_F(WizardWindowTest, StartsOnPageOneWithTheBuiltInValuesAndTheGridHeading) {
             QString::fromStdString(project.naming.namePattern));
   EXPECT_EQ(find<QComboBox>("Edit5")->count(), 12);
 
-  const auto* grid = find<QTableWidget>("sg");
+  const auto* grid = find<QTableView>("sg");
   EXPECT_EQ(headings(grid), QStringList({"Old File", "#", "Artist", "Title", "Remix"}));
-  EXPECT_EQ(grid->rowCount(), 13);
+  EXPECT_EQ(entries(grid), 13);
   EXPECT_EQ(grid->columnWidth(0), 117);
   EXPECT_EQ(grid->columnWidth(4), 125);
   EXPECT_EQ(grid->rowHeight(0), 17);
@@ -80,7 +77,7 @@ TEST_F(WizardWindowTest, NextAndBackWalkThePagesWithoutCheckingTheFolder) {
   type("Edit1", QString::fromStdString(music.file("missing")));
   click("btnNext");
   EXPECT_EQ(window->currentPage(), 2);
-  EXPECT_EQ(find<QTableWidget>("sg")->rowCount(), 13);  // nothing to prepare from
+  EXPECT_EQ(entries(find<QTableView>("sg")), 13);  // nothing to prepare from
   click("btnNext");
   EXPECT_EQ(window->currentPage(), 3);
   EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
@@ -97,19 +94,19 @@ TEST_F(WizardWindowTest, NextPreparesTheTableOnceAndKeepsTheEditsMadeSince) {
   start();
   type("Edit1", QString::fromStdString(music.path()));
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   ASSERT_EQ(window->currentPage(), 2);
-  ASSERT_EQ(grid->rowCount(), 3);
-  EXPECT_EQ(cellText(grid, 0, 0), "a.mp3");
-  EXPECT_EQ(cellText(grid, 2, 1), "03");
-  EXPECT_EQ(cellText(grid, 1, 2), "Artist");
+  ASSERT_EQ(entries(grid), 3);
+  EXPECT_EQ(shownText(grid, 0, 0), "a.mp3");
+  EXPECT_EQ(shownText(grid, 2, 1), "03");
+  EXPECT_EQ(shownText(grid, 1, 2), "Artist");
 
   typeIntoCell(grid, 1, 2, "Edited");
   typeIntoCell(grid, 1, 4, "Club Mix");
   EXPECT_EQ(project.tracks.cell(2, 2), "Edited");
   click("btnBack");
   click("btnNext");
-  EXPECT_EQ(cellText(grid, 1, 2), "Edited");
+  EXPECT_EQ(shownText(grid, 1, 2), "Edited");
   EXPECT_EQ(project.tracks.cell(2, 2), "Edited");
 
   // Without an old name in row 1 the table counts as empty: Next rebuilds it, and only
@@ -118,21 +115,21 @@ TEST_F(WizardWindowTest, NextPreparesTheTableOnceAndKeepsTheEditsMadeSince) {
   EXPECT_EQ(project.tracks.cell(0, 1), "");
   click("btnNext");
   EXPECT_EQ(window->currentPage(), 3);
-  EXPECT_EQ(cellText(grid, 0, 0), "a.mp3");
-  EXPECT_EQ(cellText(grid, 1, 2), "Artist");
-  EXPECT_EQ(cellText(grid, 1, 4), "Club Mix");
+  EXPECT_EQ(shownText(grid, 0, 0), "a.mp3");
+  EXPECT_EQ(shownText(grid, 1, 2), "Artist");
+  EXPECT_EQ(shownText(grid, 1, 4), "Club Mix");
 }
 
 TEST_F(WizardWindowTest, TheGridSelectsRectanglesAndTabMovesToTheNextCell) {
   start();
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   EXPECT_EQ(grid->selectionMode(), QAbstractItemView::ContiguousSelection);
   EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
   EXPECT_FALSE(grid->verticalHeader()->isVisible());
-  grid->setCurrentCell(0, 0);
+  setCurrentCell(grid, 0, 0);
   QTest::keyClick(grid, Qt::Key_Tab);
-  EXPECT_EQ(grid->currentColumn(), 1);
-  EXPECT_EQ(grid->currentRow(), 0);
+  EXPECT_EQ(grid->currentIndex().column(), 1);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 TEST_F(WizardWindowTest, PrepareReloadsTheFolderIntoTheGrid) {
@@ -142,9 +139,9 @@ TEST_F(WizardWindowTest, PrepareReloadsTheFolderIntoTheGrid) {
   click("btnNext");
   writeMp3s({"b.mp3"});
   click("btnPrepare");
-  auto* grid = find<QTableWidget>("sg");
-  ASSERT_EQ(grid->rowCount(), 2);
-  EXPECT_EQ(cellText(grid, 1, 0), "b.mp3");
+  auto* grid = find<QTableView>("sg");
+  ASSERT_EQ(entries(grid), 2);
+  EXPECT_EQ(shownText(grid, 1, 0), "b.mp3");
 }
 
 TEST_F(WizardWindowTest, WriteNfoFileShowsAndHidesConfigureNfoFile) {
@@ -317,10 +314,10 @@ TEST_F(WizardWindowTest, PreviewFillsTheListWithThePreviewLines) {
   click("btnNext");
   click("btnNext");
   click("btnPreview");
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_EQ(list->item(0)->text(), "a.mp3 -> 01_artist_-_title__kv98.mp3");
-  EXPECT_EQ(list->item(1)->text(), "b.mp3 -> 02_artist_-_title__kv98.mp3");
+  const auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 2);
+  EXPECT_EQ(shownText(list, 0), "a.mp3 -> 01_artist_-_title__kv98.mp3");
+  EXPECT_EQ(shownText(list, 1), "b.mp3 -> 02_artist_-_title__kv98.mp3");
 }
 
 // The ID3v2 tag takes a long title whole: only the file with an ID3v1 tag is marked,
@@ -334,21 +331,21 @@ TEST_F(WizardWindowTest, PreviewMarksOnlyCutsOfATagTheRunWritesAndNamesTheId3v2F
   click("cNFO");
   type("eComment", "");  // no ID3 comment: the file's COMM frame stays
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   const QString longTitle(90, 't');
   typeIntoCell(grid, 0, 3, longTitle);
   typeIntoCell(grid, 1, 3, longTitle);
   click("btnNext");
   click("btnPreview");
 
-  EXPECT_NE(grid->item(0, 3)->background(), QBrush());
-  EXPECT_EQ(grid->item(1, 3)->background(), QBrush());
+  EXPECT_NE(shownBackground(grid, 0, 3), QBrush());
+  EXPECT_EQ(shownBackground(grid, 1, 3), QBrush());
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has tag values cut.");
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_FALSE(list->item(0)->toolTip().contains("ID3v2"));
-  EXPECT_TRUE(list->item(1)->toolTip().contains("ID3v2 tag: sets TIT2, TPE1, TRCK, TYER;"))
-      << list->item(1)->toolTip().toStdString();
+  const auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 2);
+  EXPECT_FALSE(shownTip(list, 0).contains("ID3v2"));
+  EXPECT_TRUE(shownTip(list, 1).contains("ID3v2 tag: sets TIT2, TPE1, TRCK, TYER;"))
+      << shownTip(list, 1).toStdString();
 }
 
 TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
@@ -360,7 +357,7 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   type("Edit1", QString::fromStdString(music.path()));
   click("cNFO");  // no template here
   click("btnNext");
-  auto* grid = find<QTableWidget>("sg");
+  auto* grid = find<QTableView>("sg");
   const QString longArtist(31, 'a');
   typeIntoCell(grid, 0, 2, longArtist);
   click("btnNext");
@@ -369,25 +366,25 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   std::filesystem::remove(music.native("c.mp3"));
   click("btnPreview");
 
-  const auto* list = find<QListWidget>("lf");
-  ASSERT_EQ(list->count(), 3);
+  const auto* list = find<QListView>("lf");
+  ASSERT_EQ(entries(list), 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(list->item(i)->text().toStdString(), project.previewLines[static_cast<size_t>(i)]);
-    EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+    EXPECT_EQ(shownText(list, i).toStdString(), project.previewLines[static_cast<size_t>(i)]);
+    EXPECT_FALSE(shownIcon(list, i).isNull()) << i;
   }
-  EXPECT_TRUE(list->item(0)->toolTip().contains("title.mp3"));
-  EXPECT_TRUE(list->item(0)->toolTip().contains("cut"));  // both messages of row 1
-  EXPECT_TRUE(list->item(2)->toolTip().contains("c.mp3"));
+  EXPECT_TRUE(shownTip(list, 0).contains("title.mp3"));
+  EXPECT_TRUE(shownTip(list, 0).contains("cut"));  // both messages of row 1
+  EXPECT_TRUE(shownTip(list, 2).contains("c.mp3"));
   EXPECT_EQ(find<QLabel>("lFindings")->text(),
             "1 file is left out; 2 keep their old names; 1 has tag values cut.");
-  EXPECT_TRUE(list->item(1)->toolTip().contains("keeps its old name and is still tagged"));
-  EXPECT_NE(grid->item(0, 2)->background(), QBrush());  // the artist that the tag cuts
-  EXPECT_EQ(grid->item(0, 3)->background(), QBrush());
-  EXPECT_EQ(grid->item(1, 2)->background(), QBrush());
+  EXPECT_TRUE(shownTip(list, 1).contains("keeps its old name and is still tagged"));
+  EXPECT_NE(shownBackground(grid, 0, 2), QBrush());  // the artist that the tag cuts
+  EXPECT_EQ(shownBackground(grid, 0, 3), QBrush());
+  EXPECT_EQ(shownBackground(grid, 1, 2), QBrush());
 
   // A summary too long for its line ends in "…", and the tooltip has it whole.
   click("btnBack");
-  grid->item(1, 2)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  commitCell(grid, 1, 2, QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
   click("btnNext");
   click("btnPreview");
   const QString whole =
@@ -399,7 +396,7 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   EXPECT_LE(summary->fontMetrics().horizontalAdvance(summary->text()), summary->width());
   EXPECT_TRUE(summary->toolTip().startsWith(whole));
   click("btnBack");
-  grid->item(1, 2)->setText("Artist");
+  commitCell(grid, 1, 2, "Artist");
   click("btnNext");
 
   // Once nothing would go wrong, the marks go.
@@ -413,11 +410,11 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   click("btnNext");
   click("btnPreview");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(list->item(i)->icon().isNull()) << i;
-    EXPECT_EQ(list->item(i)->toolTip(), list->item(i)->text()) << i;  // the line alone
+    EXPECT_TRUE(shownIcon(list, i).isNull()) << i;
+    EXPECT_EQ(shownTip(list, i), shownText(list, i)) << i;  // the line alone
   }
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "");
-  EXPECT_EQ(grid->item(0, 2)->background(), QBrush());
+  EXPECT_EQ(shownBackground(grid, 0, 2), QBrush());
 
   // What keeps Make Release from starting is said at once, with the reason beside it.
   std::filesystem::permissions(music.native("b.mp3"), std::filesystem::perms(0444));
@@ -430,8 +427,8 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
   EXPECT_EQ(find<QLabel>("lFindings")->text(),
             "Make Release cannot start: 1 problem, marked in red.");
   EXPECT_TRUE(find<QLabel>("lFindings")->toolTip().contains("b.mp3 is read-only"));
-  EXPECT_TRUE(list->item(1)->toolTip().contains("read-only"));
-  EXPECT_FALSE(list->item(1)->icon().isNull());
+  EXPECT_TRUE(shownTip(list, 1).contains("read-only"));
+  EXPECT_FALSE(shownIcon(list, 1).isNull());
 }
 
 class MakeReleaseTest : public WizardFixture {

@@ -9,8 +9,6 @@ namespace quaverly::platform {
 
 namespace {
 
-constexpr int kInvalidName = 123;  // ERROR_INVALID_NAME
-
 std::string withNulShown(const std::string& path) {
   std::string shown;
   for (const char c : path) shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
@@ -22,7 +20,7 @@ std::string withNulShown(const std::string& path) {
 std::string NativePath(const std::string& path) {
   // The system would read the path only up to a NUL, and so name another file.
   if (path.find('\0') != std::string::npos)
-    throw IoError(kInvalidName, "The path " + withNulShown(path) +
+    throw IoError(kErrorInvalidName, "The path " + withNulShown(path) +
                                     " holds a NUL byte, which no "
                                     "file name can hold");
   std::string native = path;

@@ -21,7 +21,7 @@ ErrorKind errorKind(int code) {
     case ERROR_WRITE_PROTECT:
     case ERROR_PRIVILEGE_NOT_HELD: return ErrorKind::accessDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ErrorKind::diskFull;
     case 336:  // ERROR_DIRECTORY_NOT_SUPPORTED
     case ERROR_CANT_ACCESS_FILE: return ErrorKind::notAFile;
     case ERROR_SHARING_VIOLATION:
