@@ -1,5 +1,6 @@
 #include "release/NameSlots.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ TEST(NameSlotsTest, NamesCompareAsTheFileSystemComparesThem) {
   EXPECT_FALSE(names.add("TRACK.MP3").listed);
 #endif
   EXPECT_NE(names.find("Track.mp3"), nullptr);
+}
+
+TEST(NameSlotsTest, NamesWithAPrefixAreListedAndAddedOnes) {
+  NameSlots names({{".tmp-1", EntryKind::file, 1}, {"a.mp3", EntryKind::file, 2}}, 2);
+  const std::string added = ".tmp-2";
+  names.add(added);
+  names.add("b.mp3");
+  std::vector<std::string> found = names.namesStartingWith(".tmp-");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{".tmp-1", ".tmp-2"}));
+  EXPECT_TRUE(names.namesStartingWith(".none").empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
@@ -148,6 +149,10 @@ const char* kindWord(EntryKind kind) {
   return "a file";
 }
 
+// The temporary names of cycles that a folder or a run holds.
+using CycleNames =
+    std::unordered_set<std::string_view, platform::FileNameHash, platform::FileNameEqual>;
+
 class Planner {
 public:
   // About a millisecond of planning on a warm disk.
@@ -190,11 +195,14 @@ public:
     if (project_.createSfv) plan_.sfvName = plainOutputName(project_.sfvName, "SFV file");
     checkOutputs();
     planFiles();
+    // What the table of names still tells: which temporary names of cycles are taken.
+    const std::vector<std::string> cycleNames = names_.namesStartingWith(kCycleNamePrefix);
+    names_ = {};
     renderNfo();
     between();
     if (!plan_.stopped) {
       giveUpRenamesOntoNamesThatStay();
-      orderSteps();
+      orderSteps({cycleNames.begin(), cycleNames.end()});
     }
     between();
     checkFolderWritable();
@@ -546,8 +554,9 @@ private:
   }
 
   // The files that keep their names in table order, then the renames in an order where
-  // each lands on a free name; a cycle goes through a temporary name in the folder.
-  void orderSteps() {
+  // each lands on a free name; a cycle goes through a temporary name in the folder, one
+  // that is not among `cycleNames`, the folder's and the run's names of that kind.
+  void orderSteps(const CycleNames& cycleNames) {
     std::vector<RenameMove> moves;
     moves.reserve(static_cast<size_t>(plan_.renamedCount));
     plan_.order.reserve(static_cast<size_t>(plan_.renamedCount + plan_.taggedCount));
@@ -562,7 +571,7 @@ private:
       plan_.order.push_back(step);
       if (step.stage != RenameStep::Stage::toTemporary) continue;
       PlannedFile& file = plan_.files[static_cast<size_t>(step.file)];
-      file.viaName = cycleNameOf(file.row, names_);
+      file.viaName = cycleNameOf(file.row, cycleNames);
     }
   }
 

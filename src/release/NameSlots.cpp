@@ -75,4 +75,12 @@ NameSlots::Slot& NameSlots::add(std::string_view name) {
   return insert(name, hash, at);
 }
 
+std::vector<std::string> NameSlots::namesStartingWith(std::string_view prefix) const {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries_)
+    if (platform::SameFileName(entry.name.substr(0, prefix.size()), prefix))
+      names.emplace_back(entry.name);
+  return names;
+}
+
 }  // namespace quaverly

@@ -5,6 +5,7 @@
 // copied at all, and a name takes a slot of 32 bytes and 8 to 16 bytes of index.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
   // table refers to `name`, which must stay as long as the table; at most `added`
   // names are added.
   Slot& add(std::string_view name);
+  // The names that begin with `prefix` (compared as names are), in no order.
+  std::vector<std::string> namesStartingWith(std::string_view prefix) const;
 
 private:
   struct Entry {
