@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ShortText.h"
 #include "id3/Id3v2Update.h"
 #include "naming/NamingCheck.h"
 #include "release/RenameOrder.h"
@@ -57,7 +58,7 @@ public:
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
   std::string encoder;      // "LAME 3.100", or empty
-  std::string id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
+  ShortText id3v2Frames;    // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
   std::string viaName;      // the temporary name of the file that opens a cycle of renames
 
   int64_t size = 0;  // its size in bytes, when present
@@ -100,8 +101,27 @@ private:
   struct Uncut {
     std::string title, artist, album, year, comment;
   };
-  std::shared_ptr<const Uncut> uncut_;
-  std::string track_;  // the ID3v2 tag's track number
+  // Copied with the file, as the texts are.
+  class UncutBox {
+  public:
+    UncutBox() = default;
+    UncutBox(const UncutBox& other) : values_(other ? std::make_unique<Uncut>(*other) : nullptr) {}
+    UncutBox(UncutBox&&) noexcept = default;
+    UncutBox& operator=(const UncutBox& other) { return *this = UncutBox(other); }
+    UncutBox& operator=(UncutBox&&) noexcept = default;
+    UncutBox& operator=(std::unique_ptr<Uncut> values) {
+      values_ = std::move(values);
+      return *this;
+    }
+    explicit operator bool() const { return values_ != nullptr; }
+    const Uncut& operator*() const { return *values_; }
+    const Uncut* operator->() const { return values_.get(); }
+
+  private:
+    std::unique_ptr<Uncut> values_;
+  };
+  UncutBox uncut_;
+  ShortText track_;  // the ID3v2 tag's track number
 };
 
 struct ReleasePlan {
