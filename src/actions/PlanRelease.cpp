@@ -88,25 +88,21 @@ std::string invalidNameReason(const std::string& name) {
   return {};
 }
 
-// The value as the tag holds it: cut to its field in Latin-1 characters, one byte
-// each in the tag.
-std::string fittedToField(const std::string& value, size_t width, bool& cut, bool& changed) {
-  Latin1Fit fit = fitLatin1(value, width);
-  cut = fit.cut;
-  changed = fit.changed;
-  return std::move(fit.text);
-}
-
-// The values the run writes into the file's tag, each cut to its field.
+// The values the run writes into the file's tag, each cut to its field in Latin-1
+// characters, one byte each in the tag.
 void planTagText(const ReleaseProject& project, const TrackRow& row, PlannedFile& file) {
-  TagCuts& cuts = file.cuts;
-  TagCuts& changed = file.textChanged;
-  file.title = fittedToField(row.title, id3v1::kTitle.width, cuts.title, changed.title);
-  file.artist = fittedToField(row.artist, id3v1::kArtist.width, cuts.artist, changed.artist);
-  file.album = fittedToField(row.remix, id3v1::kAlbum.width, cuts.album, changed.album);
-  file.year = fittedToField(project.id3Year, id3v1::kYearWidth, cuts.year, changed.year);
-  file.comment =
-      fittedToField(project.id3Comment, id3v1::kComment.width, cuts.comment, changed.comment);
+  Latin1Fit title = fitLatin1(row.title, id3v1::kTitle.width);
+  Latin1Fit artist = fitLatin1(row.artist, id3v1::kArtist.width);
+  Latin1Fit album = fitLatin1(row.remix, id3v1::kAlbum.width);
+  Latin1Fit year = fitLatin1(project.id3Year, id3v1::kYearWidth);
+  Latin1Fit comment = fitLatin1(project.id3Comment, id3v1::kComment.width);
+  file.cuts = {artist.cut, title.cut, album.cut, comment.cut, year.cut};
+  file.textChanged = {artist.changed, title.changed, album.changed, comment.changed, year.changed};
+  file.title = std::move(title.text);
+  file.artist = std::move(artist.text);
+  file.album = std::move(album.text);
+  file.year = std::move(year.text);
+  file.comment = std::move(comment.text);
 }
 
 // "the artist, the title and the remix"

@@ -17,6 +17,8 @@ uint32_t hashOf(std::string_view name) {
 
 }  // namespace
 
+static_assert(sizeof(NameSlots::Slot) == 12);
+
 NameSlots::NameSlots(const std::vector<platform::FolderEntry>& listing, size_t added) {
   size_t text = 0;
   for (const platform::FolderEntry& entry : listing) text += entry.name.size();
@@ -47,14 +49,16 @@ size_t NameSlots::indexOf(std::string_view name, uint32_t hash) const {
     const uint32_t place = index_[at];
     if (place == 0) return at;
     const Entry& entry = entries_[place - 1];
-    if (entry.hash == hash && platform::SameFileName(entry.name, name)) return at;
+    if (entry.hashBits() == (hash >> 24) && platform::SameFileName(entry.text(), name)) return at;
   }
 }
 
 NameSlots::Slot& NameSlots::insert(std::string_view name, uint32_t hash, size_t at) {
   // More names than the table was made for would move the slots that callers hold.
   if (entries_.size() == entries_.capacity()) throw std::length_error("NameSlots is full");
-  entries_.push_back({name, hash, {}});
+  // A name too long for the table is not one of a folder.
+  if (name.size() > 0xFFFFFF) throw std::length_error("NameSlots: name too long");
+  entries_.push_back({name.data(), static_cast<uint32_t>(name.size()) | (hash & 0xFF000000), {}});
   index_[at] = static_cast<uint32_t>(entries_.size());
   return entries_.back().slot;
 }
@@ -78,8 +82,8 @@ NameSlots::Slot& NameSlots::add(std::string_view name) {
 std::vector<std::string> NameSlots::namesStartingWith(std::string_view prefix) const {
   std::vector<std::string> names;
   for (const Entry& entry : entries_)
-    if (platform::SameFileName(entry.name.substr(0, prefix.size()), prefix))
-      names.emplace_back(entry.name);
+    if (platform::SameFileName(entry.text().substr(0, prefix.size()), prefix))
+      names.emplace_back(entry.text());
   return names;
 }
 

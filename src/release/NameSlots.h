@@ -2,7 +2,7 @@
 // The names of a folder and of the renames a plan makes there, each with what holds it.
 // A plan of a hundred thousand files looks up twice as many names, so the table is made
 // small: each name of the listing is kept once, in one block of text, a new name is not
-// copied at all, and a name takes a slot of 32 bytes and 8 to 16 bytes of index.
+// copied at all, and a name takes a slot of 24 bytes and 8 to 16 bytes of index.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,10 +45,14 @@ public:
   std::vector<std::string> namesStartingWith(std::string_view prefix) const;
 
 private:
+  // 24 bytes: the name's bytes and length (24 bits, names are far shorter), 8 bits of
+  // its hash that save most comparisons of names, and the slot.
   struct Entry {
-    std::string_view name;
-    uint32_t hash;
+    const char* name;
+    uint32_t lengthAndHash;
     Slot slot;
+    std::string_view text() const { return {name, lengthAndHash & 0xFFFFFF}; }
+    uint8_t hashBits() const { return static_cast<uint8_t>(lengthAndHash >> 24); }
   };
   size_t indexOf(std::string_view name, uint32_t hash) const;  // where it is, or would be
   Slot& insert(std::string_view name, uint32_t hash, size_t at);

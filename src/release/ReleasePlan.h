@@ -18,8 +18,13 @@ class FolderScan;
 }  // namespace platform
 
 // The tag values that the run cuts to fit their fields.
+// One bit each: a plan holds two for every file.
 struct TagCuts {
-  bool artist = false, title = false, album = false, comment = false, year = false;
+  bool artist : 1 = false;
+  bool title : 1 = false;
+  bool album : 1 = false;
+  bool comment : 1 = false;
+  bool year : 1 = false;
   bool any() const { return artist || title || album || comment || year; }
 };
 
