@@ -1,6 +1,7 @@
 #include "release/NameSlots.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using platform::FolderEntry;
 TEST(NameSlotsTest, ListedAndAddedNamesKeepTheirSlots) {
   std::vector<FolderEntry> listing = {
       {"a.mp3", EntryKind::file, 1}, {"cover", EntryKind::folder, 2}, {"a.mp3", EntryKind::link, 3}};
-  NameSlots names(listing, 5000);
+  NameSlots names(listing, 0, {}, 5000);
   listing.clear();
   listing.shrink_to_fit();
 
@@ -49,8 +50,27 @@ TEST(NameSlotsTest, ListedAndAddedNamesKeepTheirSlots) {
   EXPECT_EQ(moved.find("new 5000.mp3"), nullptr);
 }
 
+// The first row that names a listed file owns it; the names no row owns are the
+// table's own, so the listing may go.
+TEST(NameSlotsTest, TheFirstRowThatNamesAListedFileOwnsIt) {
+  auto listing = std::make_unique<std::vector<FolderEntry>>(std::vector<FolderEntry>{
+      {"a.mp3", EntryKind::file, 1}, {"b.mp3", EntryKind::file, 2}, {".tmp-c", EntryKind::link, 3}});
+  const std::vector<std::string> rows = {"b.mp3", "x.mp3", "b.mp3", "a.mp3"};
+  NameSlots names(*listing, static_cast<int>(rows.size()),
+                  [&rows](int row) -> const std::string& { return rows[static_cast<size_t>(row - 1)]; },
+                  0);
+  listing.reset();
+  EXPECT_EQ(names.find("a.mp3")->owner, 4);
+  EXPECT_EQ(names.find("b.mp3")->owner, 1);
+  ASSERT_NE(names.find(".tmp-c"), nullptr);
+  EXPECT_EQ(names.find(".tmp-c")->owner, 0);
+  EXPECT_EQ(names.find(".tmp-c")->kind, EntryKind::link);
+  EXPECT_EQ(names.find("x.mp3"), nullptr);
+  EXPECT_EQ(names.namesStartingWith(".tmp-"), std::vector<std::string>{".tmp-c"});
+}
+
 TEST(NameSlotsTest, NamesCompareAsTheFileSystemComparesThem) {
-  NameSlots names({{"Track.mp3", EntryKind::file, 1}}, 1);
+  NameSlots names({{"Track.mp3", EntryKind::file, 1}}, 0, {}, 1);
 #ifdef _WIN32
   EXPECT_NE(names.find("TRACK.MP3"), nullptr);
 #else
@@ -61,7 +81,7 @@ TEST(NameSlotsTest, NamesCompareAsTheFileSystemComparesThem) {
 }
 
 TEST(NameSlotsTest, NamesWithAPrefixAreListedAndAddedOnes) {
-  NameSlots names({{".tmp-1", EntryKind::file, 1}, {"a.mp3", EntryKind::file, 2}}, 2);
+  NameSlots names({{".tmp-1", EntryKind::file, 1}, {"a.mp3", EntryKind::file, 2}}, 0, {}, 2);
   const std::string added = ".tmp-2";
   names.add(added);
   names.add("b.mp3");

@@ -170,15 +170,14 @@ public:
       {
         const std::vector<platform::FolderEntry> listing = scan_.entries();
         between();
-        // Each row adds its new name at most.
-        names_ = NameSlots(listing, static_cast<size_t>(project_.tracks.count()));
+        // Each listed name belongs to the first row that names it as its old name, and
+        // each row adds its new name at most.
+        const TrackTable& tracks = project_.tracks;
+        names_ = NameSlots(
+            listing, tracks.count(), [&tracks](int row) -> const std::string& { return tracks.cell(0, row); },
+            static_cast<size_t>(tracks.count()));
       }
       between();
-      // Each listed name belongs to the first row that names it as its old name.
-      for (int r = 1; r <= project_.tracks.count(); ++r) {
-        Slot* listed = names_.find(project_.tracks.cell(0, r));
-        if (listed && listed->owner == 0) listed->owner = r;
-      }
       plan_.folderAccess = scanned_;
     } else {
       release(Kind::folderMissing, true,

@@ -19,11 +19,8 @@ uint32_t hashOf(std::string_view name) {
 
 static_assert(sizeof(NameSlots::Slot) == 12);
 
-NameSlots::NameSlots(const std::vector<platform::FolderEntry>& listing, size_t added) {
-  size_t text = 0;
-  for (const platform::FolderEntry& entry : listing) text += entry.name.size();
-  listedText_ = std::make_unique_for_overwrite<char[]>(text);
-  size_t end = 0;
+NameSlots::NameSlots(const std::vector<platform::FolderEntry>& listing, int rows,
+                     const std::function<const std::string&(int)>& oldName, size_t added) {
   const size_t most = listing.size() + added;
   entries_.reserve(most);
   // At most half full, so that a look rarely goes past a second place.
@@ -34,12 +31,34 @@ NameSlots::NameSlots(const std::vector<platform::FolderEntry>& listing, size_t a
     const uint32_t hash = hashOf(entry.name);
     const size_t at = indexOf(entry.name, hash);
     if (index_[at] != 0) continue;
-    char* const name = listedText_.get() + end;
-    entry.name.copy(name, entry.name.size());
-    end += entry.name.size();
-    Slot& slot = insert(std::string_view(name, entry.name.size()), hash, at);
+    Slot& slot = insert(entry.name, hash, at);
     slot.kind = entry.kind;
     slot.listed = true;
+  }
+  // A listed name that a row owns is then its old name, the same text as far as names
+  // compare.
+  for (int row = 1; row <= rows; ++row) {
+    const std::string& name = oldName(row);
+    const size_t at = indexOf(name, hashOf(name));
+    if (index_[at] == 0) continue;
+    Entry& entry = entries_[index_[at] - 1];
+    if (entry.slot.owner != 0) continue;
+    entry.slot.owner = row;
+    entry.name = name.data();
+    entry.lengthAndHash = static_cast<uint32_t>(name.size()) | (entry.lengthAndHash & 0xFF000000);
+  }
+  // The others are copied out of the listing.
+  size_t text = 0;
+  for (const Entry& entry : entries_)
+    if (entry.slot.owner == 0) text += entry.text().size();
+  listedText_ = std::make_unique_for_overwrite<char[]>(text);
+  char* end = listedText_.get();
+  for (Entry& entry : entries_) {
+    if (entry.slot.owner != 0) continue;
+    const std::string_view name = entry.text();
+    name.copy(end, name.size());
+    entry.name = end;
+    end += name.size();
   }
 }
 

@@ -4,6 +4,7 @@
 // small: each name of the listing is kept once, in one block of text, a new name is not
 // copied at all, and a name takes a slot of 24 bytes and 8 to 16 bytes of index.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,10 +23,13 @@ public:
     bool listed = false;  // the listing found an entry of this name
   };
 
-  // The names of `listing` (of two that compare the same, the first), with room for
-  // `added` names more. The table does not refer to `listing` afterwards.
-  NameSlots(const std::vector<platform::FolderEntry>& listing, size_t added);
-  NameSlots() : NameSlots({}, 0) {}
+  // The names of `listing` (of two that compare the same, the first), each owned by the
+  // first of the rows 1 to `rows` whose old name `oldName(row)` gives it, with room for
+  // `added` names more. A name that a row owns is that row's text, which must stay as
+  // long as the table; the others are copied: the table does not refer to `listing`.
+  NameSlots(const std::vector<platform::FolderEntry>& listing, int rows,
+            const std::function<const std::string&(int)>& oldName, size_t added);
+  NameSlots() : NameSlots({}, 0, {}, 0) {}
   // Moved, never copied: the slots refer to the table's own text.
   NameSlots(NameSlots&&) = default;
   NameSlots& operator=(NameSlots&&) = default;
