@@ -342,8 +342,8 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run&
 }
 
 // The names of the files the run touched once it is over, in table order.
-std::vector<std::string> finalNames(const ReleasePlan& plan) {
-  std::vector<std::string> names;
+std::vector<std::string_view> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string_view> names;
   names.reserve(plan.files.size());
   for (const PlannedFile& file : plan.files)
     if (file.present) names.push_back(file.finalName());
