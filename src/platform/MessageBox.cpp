@@ -17,6 +17,11 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
   installedHandler = std::move(handler);
 }
 
+MessageBoxHandler InstalledMessageBoxHandler() {
+  std::lock_guard lock(handlerMutex);
+  return installedHandler;
+}
+
 int MessageBoxA(const std::string& text, const std::string& caption, unsigned flags) {
   MessageBoxHandler handler;
   {

@@ -82,6 +82,7 @@ using MessageBoxHandler =
 // Without a handler, MessageBoxA writes the text to standard error and answers IDNO
 // to a Yes/No question, IDOK otherwise; the UI installs its own at start-up.
 void SetMessageBoxHandler(MessageBoxHandler handler);
+MessageBoxHandler InstalledMessageBoxHandler();  // the one set, or none
 int MessageBoxA(const std::string& text, const std::string& caption, unsigned flags);
 
 }  // namespace quaverly::platform

@@ -45,19 +45,25 @@ void LatestOnlyWorker::launch(Work work) {
     // The destructor waits for this thread before the worker goes, and a call queued to
     // a worker that has gone is dropped with it.
     QMetaObject::invokeMethod(
-        this, [this, delivery = std::move(delivery)] { finished(delivery); },
+        this, [this, delivery = std::move(delivery)]() mutable { finished(std::move(delivery)); },
         Qt::QueuedConnection);
   });
 }
 
-void LatestOnlyWorker::finished(const Delivery& delivery) {
+void LatestOnlyWorker::finished(Delivery delivery) {
   running_ = false;
   if (waiting_) {
+    letGo(std::move(delivery));
     launch(std::exchange(waiting_, nullptr));  // what it worked from has changed since
     return;
   }
-  if (discarded_ || !delivery) return;
-  guarded(delivery);
+  if (!discarded_ && delivery) guarded(delivery);
+  letGo(std::move(delivery));
+}
+
+void LatestOnlyWorker::letGo(Delivery delivery) {
+  // A long result takes the window's thread a tenth of a second to free.
+  if (delivery) pool_.start([delivery = std::move(delivery)]() mutable { delivery = nullptr; });
 }
 
 }  // namespace quaverly

@@ -40,7 +40,9 @@ private:
   using Work = std::function<Delivery()>;
   void submit(Work work);
   void launch(Work work);
-  void finished(const Delivery& delivery);
+  void finished(Delivery delivery);
+  // Frees what a delivery holds on the worker's thread.
+  void letGo(Delivery delivery);
 
   QThreadPool pool_;
   Work waiting_;

@@ -241,7 +241,10 @@ void PageThree::previewSoon() {
 void PageThree::planPreview() {
   // Planning reads every file: a folder of many thousand files is planned off the
   // window's thread, from a copy of the project, while the window paints and answers.
+  // The copy leaves out the lines of the last preview, which the new one replaces.
+  std::vector<std::string> lines = std::move(project_.previewLines);
   auto copy = std::make_shared<ReleaseProject>(project_);
+  project_.previewLines = std::move(lines);
   copy->onStatusChanged = nullptr;
   // A preview discarded meanwhile (Make Release began, or the folder changed) stops at
   // its next rows.
@@ -366,17 +369,14 @@ void PageThree::runFolderAction(FolderAction action) {
   previewTimer_->stop();
   planner_->discard();  // the action changes the files that it would describe
   const bool runs = action != FolderAction::undoRelease;
-  // The record (also of a run that stopped or failed half way) is read, and the grid
-  // shows the folder as listed again, while the run's lock still holds: a long record
-  // is read with the window answering, its bar full. The preview then looks at the
-  // folder afresh at the next turn of the event loop.
+  // The record (also of a run that stopped or failed half way) is read with the run, and
+  // the grid shows the folder as listed again. The preview then looks at the folder
+  // afresh at the next turn of the event loop.
   std::optional<RunOnRecord> record;
   const bool ran = run_->run(
-      runs, [&] { runOverFolder(project_, action); },
-      [&] {
-        record = readRecord();
-        grid_.showTracks();
-      });
+      runs, [action](ReleaseProject& project) { runOverFolder(project, action); },
+      [&record](const ReleaseProject& project) { record = runOnRecord(project); });
+  grid_.showTracks();
   clearPreview();
   showRecord(record);
   if (ran) showRunCounts();

@@ -117,7 +117,8 @@ TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSpa
   EXPECT_EQ(shownText(list, kFiles - 1), QString::fromStdString(project.previewLines.back()));
   EXPECT_NE(shownText(list, kFiles - 1).indexOf(QString::fromStdString(newNames.back())), -1);
 
-  // Every status change, counted on its way to the window's own handler.
+  // Every status change that reaches the window (the run, on its own thread, passes on
+  // one per interval at most), counted on its way to the window's own handler.
   std::vector<std::string> changes;
   std::function<void()> windowHandler = project.onStatusChanged;
   ASSERT_TRUE(windowHandler);
@@ -139,14 +140,14 @@ TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSpa
   project.onStatusChanged = windowHandler;
 
   ASSERT_EQ(boxes.size(), 1u);  // the confirmation only, no error
-  ASSERT_GT(changes.size(), static_cast<size_t>(kFiles));
+  ASSERT_GE(changes.size(), 2u);
   EXPECT_EQ(changes.back(), "All Done.");
 
   // Each immediate repaint shows the status just set, at most one per interval, and a
   // run this long is shown on its way rather than only at its first step.
   EXPECT_GE(duringRun.size(), 2u);
   EXPECT_LE(static_cast<qint64>(duringRun.size()), runMs / kRepaintIntervalMs + 1);
-  EXPECT_LT(duringRun.size() * 10, changes.size());
+  EXPECT_LE(duringRun.size(), changes.size());
   for (const QString& text : duringRun)
     EXPECT_NE(std::find(changes.begin(), changes.end(), text.toStdString()), changes.end())
         << text.toStdString();
