@@ -17,8 +17,9 @@ using platform::FolderEntry;
 // and added names get fresh slots that stay where they are while thousands more come,
 // also when the listing itself is gone.
 TEST(NameSlotsTest, ListedAndAddedNamesKeepTheirSlots) {
-  std::vector<FolderEntry> listing = {
-      {"a.mp3", EntryKind::file, 1}, {"cover", EntryKind::folder, 2}, {"a.mp3", EntryKind::link, 3}};
+  std::vector<FolderEntry> listing = {{"a.mp3", EntryKind::file, 1},
+                                      {"cover", EntryKind::folder, 2},
+                                      {"a.mp3", EntryKind::link, 3}};
   NameSlots names(listing, 0, {}, 5000);
   listing.clear();
   listing.shrink_to_fit();
@@ -53,12 +54,14 @@ TEST(NameSlotsTest, ListedAndAddedNamesKeepTheirSlots) {
 // The first row that names a listed file owns it; the names no row owns are the
 // table's own, so the listing may go.
 TEST(NameSlotsTest, TheFirstRowThatNamesAListedFileOwnsIt) {
-  auto listing = std::make_unique<std::vector<FolderEntry>>(std::vector<FolderEntry>{
-      {"a.mp3", EntryKind::file, 1}, {"b.mp3", EntryKind::file, 2}, {".tmp-c", EntryKind::link, 3}});
+  auto listing = std::make_unique<std::vector<FolderEntry>>(
+      std::vector<FolderEntry>{{"a.mp3", EntryKind::file, 1},
+                               {"b.mp3", EntryKind::file, 2},
+                               {".tmp-c", EntryKind::link, 3}});
   const std::vector<std::string> rows = {"b.mp3", "x.mp3", "b.mp3", "a.mp3"};
-  NameSlots names(*listing, static_cast<int>(rows.size()),
-                  [&rows](int row) -> const std::string& { return rows[static_cast<size_t>(row - 1)]; },
-                  0);
+  NameSlots names(
+      *listing, static_cast<int>(rows.size()),
+      [&rows](int row) -> const std::string& { return rows[static_cast<size_t>(row - 1)]; }, 0);
   listing.reset();
   EXPECT_EQ(names.find("a.mp3")->owner, 4);
   EXPECT_EQ(names.find("b.mp3")->owner, 1);

@@ -760,8 +760,8 @@ TEST_F(ReleaseRecordTest, ARecordReadBackWritesItsOwnBytesAgain) {
                 test::mp3Bytes(20) + test::id3Block("Old", "Old", "", "1990", "", 1));
   prepare(project);
   // Long new names make a long playlist.
-  const std::string longTitle = "A Title Longer Than The Thirty Bytes Of Its Field " +
-                                std::string(180, 't');
+  const std::string longTitle =
+      "A Title Longer Than The Thirty Bytes Of Its Field " + std::string(180, 't');
   for (int r = 1; r <= kFiles; ++r) project.tracks.cell(3, r) = longTitle;
   project.tracks.cell(3, 2) = "Short";
   makeRelease(project);

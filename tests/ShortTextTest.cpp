@@ -40,9 +40,11 @@ TEST(ShortTextTest, TextsOfEveryLengthKeepTheirBytes) {
 
 TEST(ShortTextTest, ManyTextsMoveWithTheVectorThatHoldsThem) {
   std::vector<ShortText> texts;
-  for (int i = 0; i < 100; ++i) texts.emplace_back(std::string(static_cast<size_t>(i), 'a' + i % 26));
   for (int i = 0; i < 100; ++i)
-    EXPECT_EQ(texts[static_cast<size_t>(i)].view(), std::string(static_cast<size_t>(i), 'a' + i % 26));
+    texts.emplace_back(std::string(static_cast<size_t>(i), 'a' + i % 26));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(texts[static_cast<size_t>(i)].view(),
+              std::string(static_cast<size_t>(i), 'a' + i % 26));
   std::ostringstream printed;
   printed << texts[3];
   EXPECT_EQ(printed.str(), "ddd");

@@ -320,7 +320,7 @@ private:
   const ReleasePlan& plan_;
   RunObserver& observer_;
   const platform::FolderScan& folder_;
-  std::vector<Name> nameNow_;       // each file's name as the run goes
+  std::vector<Name> nameNow_;         // each file's name as the run goes
   std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
   uint64_t links_ = 1;                // of the file last opened for its tags
   id3v2::Update scratch_;             // room for one file's old and new tag

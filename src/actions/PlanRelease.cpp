@@ -174,7 +174,8 @@ public:
         // each row adds its new name at most.
         const TrackTable& tracks = project_.tracks;
         names_ = NameSlots(
-            listing, tracks.count(), [&tracks](int row) -> const std::string& { return tracks.cell(0, row); },
+            listing, tracks.count(),
+            [&tracks](int row) -> const std::string& { return tracks.cell(0, row); },
             static_cast<size_t>(tracks.count()));
       }
       between();
@@ -431,7 +432,8 @@ private:
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
-        if (file.hasId3v1) std::copy_n(facts.tail.begin(), id3v1::kBlockSize, file.id3v1Block.begin());
+        if (file.hasId3v1)
+          std::copy_n(facts.tail.begin(), id3v1::kBlockSize, file.id3v1Block.begin());
         head_ = facts.head;
       }
     }
@@ -607,8 +609,7 @@ private:
                   rest);
       return;
     }
-    std::optional<id3v2::Update> update =
-        id3v2::planUpdate(head_, file.size, values, false);
+    std::optional<id3v2::Update> update = id3v2::planUpdate(head_, file.size, values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
     if (!update) {
       try {

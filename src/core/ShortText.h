@@ -16,9 +16,9 @@ public:
 
   ShortText() noexcept = default;
   // From any text, as a std::string is.
-  ShortText(std::string_view text) { assign(text); }                   // NOLINT
+  ShortText(std::string_view text) { assign(text); }                         // NOLINT
   ShortText(const std::string& text) : ShortText(std::string_view(text)) {}  // NOLINT
-  ShortText(const char* text) : ShortText(std::string_view(text)) {}   // NOLINT
+  ShortText(const char* text) : ShortText(std::string_view(text)) {}         // NOLINT
   ShortText(const ShortText& other) : ShortText(other.view()) {}
   ShortText(ShortText&& other) noexcept;
   ShortText& operator=(const ShortText& other);
@@ -34,9 +34,7 @@ public:
   size_t size() const noexcept { return view().size(); }
   bool empty() const noexcept { return bytes_[kTag] == 0; }
 
-  friend bool operator==(const ShortText& a, std::string_view b) noexcept {
-    return a.view() == b;
-  }
+  friend bool operator==(const ShortText& a, std::string_view b) noexcept { return a.view() == b; }
 
 private:
   // The last byte tells the text's length when it is held in place, or kOnHeap; a text

@@ -62,8 +62,8 @@ private:
   Slot& insert(std::string_view name, uint32_t hash, size_t at);
 
   std::unique_ptr<char[]> listedText_;  // the names of the listing, one after another
-  std::vector<Entry> entries_;   // in the order added; never moved
-  std::vector<uint32_t> index_;  // open addressing: 0 for none, else an entry's place + 1
+  std::vector<Entry> entries_;          // in the order added; never moved
+  std::vector<uint32_t> index_;         // open addressing: 0 for none, else an entry's place + 1
 };
 
 }  // namespace quaverly

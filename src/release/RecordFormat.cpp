@@ -171,8 +171,10 @@ PlannedFile readFile(Reader& in) {
   file.viaName = in.text();
   // A file with an ID3v1 tag has its whole block there, any other file none.
   const std::string block = in.text();
-  if (block.size() != (file.hasId3v1 ? file.id3v1Block.size() : 0)) in.fail();
-  else std::copy(block.begin(), block.end(), file.id3v1Block.begin());
+  if (block.size() != (file.hasId3v1 ? file.id3v1Block.size() : 0))
+    in.fail();
+  else
+    std::copy(block.begin(), block.end(), file.id3v1Block.begin());
   for (std::string* text : {&file.title, &file.artist, &file.album, &file.year, &file.comment})
     *text = in.text();
   id3v2::Values values;

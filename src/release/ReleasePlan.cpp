@@ -13,7 +13,8 @@ constexpr size_t blockingLinesShown = 10;
 id3v2::Values PlannedFile::id3v2Values() const {
   if (!valued_) return {};
   if (uncut_)
-    return {uncut_->title, uncut_->artist, uncut_->album, track_.str(), uncut_->year, uncut_->comment};
+    return {uncut_->title, uncut_->artist, uncut_->album,
+            track_.str(),  uncut_->year,   uncut_->comment};
   return {title, artist, album, track_.str(), year, comment};
 }
 
@@ -21,8 +22,8 @@ void PlannedFile::setId3v2Values(id3v2::Values values) {
   valued_ = !values.title.empty() || !values.artist.empty() || !values.album.empty() ||
             !values.track.empty() || !values.year.empty() || !values.comment.empty();
   track_ = values.track;
-  if (values.title == title && values.artist == artist && values.album == album &&
-      values.year == year && values.comment == comment) {
+  if (!valued_ || (values.title == title && values.artist == artist && values.album == album &&
+                   values.year == year && values.comment == comment)) {
     uncut_ = nullptr;
     return;
   }

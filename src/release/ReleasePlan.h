@@ -17,8 +17,8 @@ class File;
 class FolderScan;
 }  // namespace platform
 
-// The tag values that the run cuts to fit their fields.
-// One bit each: a plan holds two for every file.
+// The tag values that the run cuts to fit their fields, a bit each: a plan holds two
+// for every file.
 struct TagCuts {
   bool artist : 1 = false;
   bool title : 1 = false;
@@ -35,9 +35,9 @@ struct PlannedFile {
   bool renames = false;          // the run will give the file newName
   bool writesTag = false;        // the run will rewrite its tag(s)
   // What planning found on disk under oldName.
-  bool present = false;   // a regular file that the run may tag and rename
-  bool hasId3v1 = false;  // it ends with an ID3v1 block (id3v1Block)
-  bool addsTags = false;  // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+  bool present = false;     // a regular file that the run may tag and rename
+  bool hasId3v1 = false;    // it ends with an ID3v1 block (id3v1Block)
+  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
   bool hardLinked = false;  // more than one name: the new tag goes through a copy
   bool variableBitrate = false;
 
@@ -62,9 +62,9 @@ public:
   // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
-  std::string encoder;      // "LAME 3.100", or empty
-  ShortText id3v2Frames;    // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
-  std::string viaName;      // the temporary name of the file that opens a cycle of renames
+  std::string encoder;    // "LAME 3.100", or empty
+  ShortText id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
+  std::string viaName;    // the temporary name of the file that opens a cycle of renames
 
   int64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
@@ -102,11 +102,11 @@ public:
 
 private:
   // The title, artist, album, year and comment of the ID3v2 tag, when one of them is
-  // not the tag text above (the ID3v1 tag cuts it, say); shared by copies of the file.
+  // not the tag text above (the ID3v1 tag cuts it, say).
   struct Uncut {
     std::string title, artist, album, year, comment;
   };
-  // Copied with the file, as the texts are.
+  // One pointer, copied with the file as its texts are.
   class UncutBox {
   public:
     UncutBox() = default;

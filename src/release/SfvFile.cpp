@@ -82,14 +82,15 @@ std::vector<FileCrc> filesCrc32(size_t count, const std::function<std::string(si
 
 std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
                                 const std::atomic<bool>* cancel) {
-  return filesCrc32(paths.size(), [&paths](size_t i) { return paths[i]; }, cancel);
+  return filesCrc32(
+      paths.size(), [&paths](size_t i) { return paths[i]; }, cancel);
 }
 
 void writeSfv(const std::string& folder, const std::string& sfvName,
               const std::vector<std::string_view>& names) {
   // Each path is made as its file is read: a release of many files holds no list of them.
-  const std::vector<FileCrc> crcs = filesCrc32(
-      names.size(), [&](size_t i) { return std::string(folder).append(names[i]); });
+  const std::vector<FileCrc> crcs =
+      filesCrc32(names.size(), [&](size_t i) { return std::string(folder).append(names[i]); });
   TextFileWriter sfv(folder + sfvName);
   sfv.writeLine(sfvHeaderLine());
   for (size_t i = 0; i < names.size(); ++i) {
