@@ -154,8 +154,8 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   EXPECT_FALSE(dir.exists("closed/new.nfo"));
 }
 
+// The link is POSIX's alone; the rest holds on Windows too.
 TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
-  QUAVERLY_POSIX_ONLY("a symbolic link");
   TempDir dir;
   const std::string bytes("a\0b\r\n\x1a tail", 11);
   dir.write("velvet.qvt", bytes);
@@ -164,9 +164,11 @@ TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
   EXPECT_FALSE(CopyFileOver(dir.file("velvet.qvt"), dir.file("tmp"), true));
   EXPECT_FALSE(CopyFileOver(dir.file("tmp"), dir.file("tmp"), false));
   EXPECT_EQ(dir.read("tmp"), bytes);
-  ASSERT_EQ(::symlink(dir.native("tmp").c_str(), dir.native("alias").c_str()), 0);
-  EXPECT_FALSE(CopyFileOver(dir.file("alias"), dir.file("tmp"), false));
-  EXPECT_EQ(dir.read("tmp"), bytes);
+  if (!QUAVERLY_ON_WINDOWS) {
+    ASSERT_EQ(::symlink(dir.native("tmp").c_str(), dir.native("alias").c_str()), 0);
+    EXPECT_FALSE(CopyFileOver(dir.file("alias"), dir.file("tmp"), false));
+    EXPECT_EQ(dir.read("tmp"), bytes);
+  }
   EXPECT_FALSE(CopyFileOver(dir.file("missing.qvt"), dir.file("tmp"), false));
 }
 
@@ -203,16 +205,20 @@ TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
   EXPECT_THROW(File(dir.path(), OpenMode::readWrite), IoError);
 }
 
+// The mode is POSIX's alone; the rest holds on Windows too.
 TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
-  QUAVERLY_POSIX_ONLY("POSIX modes (0640)");
   TempDir dir;
   dir.write("quaverly.ini", "old");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);
+#endif
   platform::ReplaceFileAtomically(dir.file("quaverly.ini"), "new");
   EXPECT_EQ(dir.read("quaverly.ini"), "new");
+#ifndef _WIN32
   struct stat info {};
   ASSERT_EQ(::stat(dir.native("quaverly.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
   EXPECT_EQ(platform::FindEntries(dir.file("*")).size(), 1u);
 
   // A long text goes in parts, with the caller's turn between them, and arrives whole;

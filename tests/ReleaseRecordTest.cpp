@@ -648,11 +648,11 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 // A state folder that cannot take the record (read-only, a file in its place, full):
 // Make Release names the folder and what to do, and changes nothing.
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and a file size limit (setrlimit)");
   struct Case {
     const char* what;
     std::function<void()> spoil, mend;
     bool full;
+    const char* posixNeeds;  // what a case needs that Windows lacks
   };
   const std::string folder = program.native("releases");
   const Case cases[] = {
@@ -661,19 +661,20 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
          fs::permissions(folder, fs::perms(0755));
          fs::remove_all(folder);
        },
-       false},
+       false, "a read-only folder (POSIX modes)"},
       {"a file in its place", [&] { program.write("releases", "not a folder"); },
-       [&] { fs::remove(folder); }, false},
-      {"full", [] {}, [] {}, true},
+       [&] { fs::remove(folder); }, false, nullptr},
+      {"full", [] {}, [] {}, true, "a file size limit (setrlimit)"},
   };
   addFiles(2);
   const Snapshot before = snapshot();
   for (const Case& c : cases) {
+    if (c.posixNeeds && test::posixOnlyCase(c.what, c.posixNeeds)) continue;
     SCOPED_TRACE(c.what);
     c.spoil();
     rlimit unlimited{};
-    ::getrlimit(RLIMIT_FSIZE, &unlimited);
     if (c.full) {
+      ::getrlimit(RLIMIT_FSIZE, &unlimited);
       // Files may grow to 64 bytes only: no record's head fits.
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{64, unlimited.rlim_max};
@@ -685,11 +686,15 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
     } catch (const IoError& error) {
       message = error.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::signal(SIGXFSZ, SIG_DFL);
+    if (c.full) {
+      ::setrlimit(RLIMIT_FSIZE, &unlimited);
+      ::signal(SIGXFSZ, SIG_DFL);
+    }
     c.mend();
-    EXPECT_NE(message.find(folder), std::string::npos) << message;
-    EXPECT_NE(message.find(". Free some space in " + program.native("releases/") +
+    // The folder as the system writes paths.
+    const std::string shown = QUAVERLY_ON_WINDOWS ? program.file("releases") : folder;
+    EXPECT_NE(message.find(shown), std::string::npos) << message;
+    EXPECT_NE(message.find(". Free some space in " + shown + (QUAVERLY_ON_WINDOWS ? "\\" : "/") +
                            " or make it a folder that can be written, and try again; nothing "
                            "was changed"),
               std::string::npos)
@@ -1012,13 +1017,13 @@ TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
 // are of, never the new one, and the window says how many went. Sparse records of
 // other folders reach the cap cheaply.
 TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo) {
-  QUAVERLY_POSIX_ONLY("sparse files");
   const auto now = fs::file_time_type::clock::now();
   const auto record = [&](const std::string& name, std::uintmax_t mib, int daysOld) {
     const std::string path = program.native("releases/") + name;
     if (mib > 0) {
       program.write("releases/" + name, "");
-      fs::resize_file(path, mib << 20);  // none of it on disk
+      // A file with a hole: no byte written (NTFS only reserves the room).
+      fs::resize_file(path, mib << 20);
     }
     fs::last_write_time(path, now - std::chrono::hours(24 * daysOld));
     return path;
@@ -1063,6 +1068,60 @@ TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo)
   EXPECT_EQ(project.statusText, "Undone.");
   EXPECT_EQ(snapshot(), first);
   EXPECT_FALSE(canUndoRelease(project));
+}
+
+// On Windows "b.mp3" and "B.MP3" are one file, as the file system takes them: a rename
+// onto B.mp3 waits for b.mp3 to move away, in the run and in its undo, and a file of
+// another name's case that holds a name Undo would give back keeps it. On POSIX they
+// are two names.
+TEST_F(ReleaseRecordTest, NamesThatDifferOnlyInCaseAreOneNameOnWindows) {
+  for (const char* name : {"a.mp3", "b.mp3"})
+    music.write(name, name + test::mp3Bytes(200) + test::id3Block("Old", "Old", "", "1990", "", 1));
+  project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+  project.createPlaylist = false;
+  project.writeNfo = false;
+  prepare(project);
+  ASSERT_EQ(project.tracks.count(), 2);
+  project.tracks.cell(3, 1) = "B.mp3";  // a name that b.mp3 holds on Windows
+  project.tracks.cell(3, 2) = "C.mp3";
+  const Snapshot before = snapshot();
+
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.") << (boxes.empty() ? "" : boxes.back().text);
+  Snapshot after = snapshot();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.begin()->first, "B.mp3");
+  EXPECT_EQ(after["B.mp3"].substr(0, 5), "a.mp3");
+  EXPECT_EQ(after["C.mp3"].substr(0, 5), "b.mp3");
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+
+  // Once more, and then another file takes the name a.mp3 in capitals.
+  prepare(project);
+  project.tracks.cell(3, 1) = "B.mp3";
+  project.tracks.cell(3, 2) = "C.mp3";
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  music.write("A.MP3", "another file");
+  undo();
+  const Snapshot undone = snapshot();
+  EXPECT_EQ(music.read("A.MP3"), "another file");
+  if (QUAVERLY_ON_WINDOWS) {
+    // Neither file goes back: b.mp3 would land on B.mp3, which stays.
+    EXPECT_EQ(undone.size(), 3u);
+    EXPECT_TRUE(undone.count("B.mp3") && undone.count("C.mp3"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(
+                  "cannot be renamed to a.mp3, which another file has; it is left as B.mp3."),
+              std::string::npos)
+        << boxes.back().text;
+  } else {
+    Snapshot expected = before;
+    expected["A.MP3"] = "another file";
+    EXPECT_EQ(undone, expected);
+  }
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
-#include "platform/IoError.h"
+#include "platform/FileNames.h"
 #include "platform/FolderScan.h"
+#include "platform/IoError.h"
 #include "release/ContentFingerprint.h"
 #include "release/ReleaseRun.h"
 
@@ -60,7 +61,9 @@ public:
 
 private:
   bool runName(const PlannedFile& file, const std::string& name) const {
-    return name == file.newName || name == file.oldName || name == file.viaName ||
+    using platform::SameFileName;
+    return SameFileName(name, file.newName) || SameFileName(name, file.oldName) ||
+           SameFileName(name, file.viaName) ||
            name.compare(0, kCycleNamePrefix.size(), kCycleNamePrefix) == 0;
   }
 
@@ -220,7 +223,8 @@ private:
   std::vector<std::string> names_;
   std::vector<bool> claimed_;
   std::unordered_multimap<uint64_t, size_t> byInode_;
-  std::unordered_map<std::string, size_t> byName_;
+  // The folder's names as the file system compares them (without case on Windows).
+  std::unordered_map<std::string, size_t, platform::FileNameHash, platform::FileNameEqual> byName_;
 };
 
 }  // namespace

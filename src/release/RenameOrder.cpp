@@ -1,23 +1,28 @@
 #include "release/RenameOrder.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
+
+#include "platform/FileNames.h"
 
 namespace quaverly {
 
 std::vector<RenameStep> orderRenames(const std::vector<RenameMove>& moves) {
   constexpr size_t kNone = static_cast<size_t>(-1);
-  // The moves by their sources, looked up by halves: 4 bytes a move, where a hash table
-  // takes some 50.
-  std::vector<uint32_t> byFrom(moves.size());
-  std::iota(byFrom.begin(), byFrom.end(), 0u);
-  std::sort(byFrom.begin(), byFrom.end(),
-            [&moves](uint32_t a, uint32_t b) { return moves[a].from < moves[b].from; });
+  // The moves by the hashes of their sources, looked up by halves: 16 bytes a move, where
+  // a hash table takes some 50. Names compare as the file system compares them: on
+  // Windows a move onto "B.MP3" waits for the file "b.mp3" to move away.
+  std::vector<std::pair<size_t, uint32_t>> byFrom(moves.size());
+  for (size_t i = 0; i < moves.size(); ++i)
+    byFrom[i] = {platform::FileNameHashValue(moves[i].from), static_cast<uint32_t>(i)};
+  std::sort(byFrom.begin(), byFrom.end());
   const auto movingFrom = [&](std::string_view name) {
-    const auto at = std::lower_bound(
-        byFrom.begin(), byFrom.end(), name,
-        [&moves](uint32_t move, std::string_view from) { return moves[move].from < from; });
-    return at != byFrom.end() && moves[*at].from == name ? size_t{*at} : kNone;
+    const size_t hash = platform::FileNameHashValue(name);
+    for (auto at =
+             std::lower_bound(byFrom.begin(), byFrom.end(), std::pair<size_t, uint32_t>{hash, 0});
+         at != byFrom.end() && at->first == hash; ++at)
+      if (platform::SameFileName(moves[at->second].from, name)) return size_t{at->second};
+    return kNone;
   };
   // waiter[i]: the move whose target is the name that move i frees.
   std::vector<size_t> waiter(moves.size(), kNone);

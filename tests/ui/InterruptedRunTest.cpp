@@ -141,7 +141,7 @@ TEST_F(InterruptedRunTest, UndoFromTheBarPutsTheOldBytesBackAndTheTableFollows) 
   EXPECT_EQ(oldFileColumn(), names);
   // The preview is about the files as they are now: every row renamed again.
   auto* list = find<QListView>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 6; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 6; }, kPatienceMs));
   EXPECT_TRUE(shownText(list, 0).startsWith("a.mp3 -> 01_")) << shownText(list, 0).toStdString();
 }
 

@@ -101,7 +101,7 @@ TEST_F(UndoReleaseTest, UndoFollowsTheRecordPutsTheOldFilesBackAndThePreviewLook
 
   // The rows name files that are there again: the preview and its findings come back.
   auto* list = find<QListView>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries(list) == 3; }, kPatienceMs));
   EXPECT_TRUE(shownText(list, 0).startsWith("a.mp3 -> ")) << shownText(list, 0).toStdString();
   EXPECT_FALSE(find<QLabel>("lFindings")->text().isEmpty()) << "c.mp3 has no tag";
 
