@@ -554,17 +554,26 @@ private:
   // each lands on a free name; a cycle goes through a temporary name in the folder, one
   // that is not among `cycleNames`, the folder's and the run's names of that kind.
   void orderSteps(const CycleNames& cycleNames) {
-    std::vector<RenameMove> moves;
-    moves.reserve(static_cast<size_t>(plan_.renamedCount));
-    plan_.order.reserve(static_cast<size_t>(plan_.renamedCount + plan_.taggedCount));
-    for (size_t i = 0; i < plan_.files.size(); ++i) {
-      const PlannedFile& file = plan_.files[i];
-      if (file.renames)
-        moves.push_back({static_cast<int32_t>(i), file.oldName, file.newName});
-      else if (file.writesTag)
-        plan_.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+    std::vector<RenameStep> renames;
+    {
+      std::vector<RenameMove> moves;
+      moves.reserve(static_cast<size_t>(plan_.renamedCount));
+      for (size_t i = 0; i < plan_.files.size(); ++i) {
+        const PlannedFile& file = plan_.files[i];
+        if (file.renames) moves.push_back({static_cast<int32_t>(i), file.oldName, file.newName});
+      }
+      renames = orderRenames(moves);
     }
-    for (const RenameStep& step : orderRenames(moves)) {
+    const auto keepsItsName = [](const PlannedFile& file) {
+      return !file.renames && file.writesTag;
+    };
+    plan_.order.reserve(
+        static_cast<size_t>(std::count_if(plan_.files.begin(), plan_.files.end(), keepsItsName)) +
+        renames.size());
+    for (size_t i = 0; i < plan_.files.size(); ++i)
+      if (keepsItsName(plan_.files[i]))
+        plan_.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+    for (const RenameStep& step : renames) {
       plan_.order.push_back(step);
       if (step.stage != RenameStep::Stage::toTemporary) continue;
       PlannedFile& file = plan_.files[static_cast<size_t>(step.file)];
