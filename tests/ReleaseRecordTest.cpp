@@ -773,6 +773,51 @@ TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWho
   }
 }
 
+// The record read back writes the same bytes again: the ID3v2 values that the ID3v1
+// tag cuts or changes come back uncut, and a playlist longer than the entries held back
+// in memory comes back whole.
+TEST_F(ReleaseRecordTest, ARecordReadBackWritesItsOwnBytesAgain) {
+  constexpr int kFiles = 300;
+  for (int i = 1; i <= kFiles; ++i)
+    music.write("song" + std::to_string(i) + ".mp3",
+                test::mp3Bytes(20) + test::id3Block("Old", "Old", "", "1990", "", 1));
+  prepare(project);
+  // Long new names make a long playlist.
+  const std::string longTitle =
+      "A Title Longer Than The Thirty Bytes Of Its Field " + std::string(180, 't');
+  for (int r = 1; r <= kFiles; ++r) project.tracks.cell(3, r) = longTitle;
+  project.tracks.cell(3, 2) = "Short";
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  std::string bytes, problem;
+  ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
+  const std::optional<record::Decoded> decoded = record::decode(bytes, problem);
+  ASSERT_TRUE(decoded) << problem;
+  ASSERT_EQ(decoded->head.files.size(), static_cast<size_t>(kFiles));
+  const PlannedFile& cut = decoded->head.files[0];
+  EXPECT_EQ(cut.title, longTitle.substr(0, 30));
+  EXPECT_EQ(cut.id3v2Values().title, longTitle);
+  EXPECT_EQ(cut.id3v2Values().track, project.tracks.cell(1, 1));
+  const PlannedFile& whole = decoded->head.files[1];
+  EXPECT_EQ(whole.title, "Short");
+  EXPECT_EQ(whole.id3v2Values().title, "Short");
+  EXPECT_EQ(whole.id3v2Values().artist, whole.artist);
+
+  const std::string playlist = music.read(project.playlistName);
+  ASSERT_GT(playlist.size(), size_t{64} << 10);
+  bool playlistFound = false;
+  std::string again = record::encodeHead(decoded->head, decoded->head.files);
+  for (const record::Entry& entry : decoded->entries) {
+    if (entry.kind == record::EntryKind::playlist) playlistFound = entry.playlist == playlist;
+    std::string written;
+    record::writeEntry(entry, [&written](std::string_view part) { written += part; });
+    EXPECT_EQ(written, record::encodeEntry(entry));
+    again += written;
+  }
+  EXPECT_TRUE(playlistFound);
+  EXPECT_EQ(again, bytes);
+}
+
 // A record written on another machine names the same path on another device: foreign.
 TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   addFiles(1);

@@ -147,7 +147,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     if (!holdsTextOf(path, head.sfv, ours, now, present)) {
       problems.push_back(head.sfv.name + ": changed since the release; it is kept.");
     } else {
-      writeSfv(folder, head.sfv.name, names);
+      writeSfv(folder, head.sfv.name, {names.begin(), names.end()});
       if (platform::ReadWholeFile(path, now)) recorder.noteSfv(now);
     }
   }

@@ -96,12 +96,13 @@ struct PreparedStep {
 class Run {
 public:
   Run(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer)
-      : project_(project), plan_(plan), observer_(observer), folder_(*plan.folderAccess) {
-    nameNow_.reserve(plan.files.size());
-    for (const PlannedFile& file : plan.files) {
-      nameNow_.push_back(file.oldName);
-      inodeNow_.push_back(file.inode);
-    }
+      : project_(project),
+        plan_(plan),
+        observer_(observer),
+        folder_(*plan.folderAccess),
+        nameNow_(plan.files.size(), Name::old) {
+    inodeNow_.reserve(plan.files.size());
+    for (const PlannedFile& file : plan.files) inodeNow_.push_back(file.inode);
   }
 
   // Goes through the plan's steps; false when stopped after a file.
@@ -138,10 +139,20 @@ public:
     return true;
   }
 
-  const std::string& nameNow(size_t file) const { return nameNow_[file]; }
+  const std::string& nameNow(size_t file) const {
+    const PlannedFile& planned = plan_.files[file];
+    switch (nameNow_[file]) {
+      case Name::old: break;
+      case Name::via: return planned.viaName;
+      case Name::fresh: return planned.newName;
+    }
+    return planned.oldName;
+  }
 
 private:
   using Stage = RenameStep::Stage;
+  // Which of its names a file has as the run goes.
+  enum class Name : uint8_t { old, via, fresh };
 
   const PlannedFile& fileOf(const RenameStep& step) const {
     return plan_.files[static_cast<size_t>(step.file)];
@@ -152,7 +163,7 @@ private:
     prepared.step = &step;
     const PlannedFile& file = fileOf(step);
     if (step.stage == Stage::fromTemporary || !file.writesTag) return prepared;
-    const std::string& name = nameNow_[static_cast<size_t>(step.file)];
+    const std::string& name = nameNow(static_cast<size_t>(step.file));
     perform(name, "while writing its tag", [&] { prepareTags(file, name, prepared); });
     return prepared;
   }
@@ -190,7 +201,7 @@ private:
     oldHead.clear();
     newHead.clear();
     if (file.coversHead()) {
-      id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
+      id3v2::planUpdate(*opened, file.id3v2Values(), file.addsTags, scratch_);
       if (scratch_.route != id3v2::Route::inPlace && scratch_.route != id3v2::Route::copy)
         throwReplaced(name);
     }
@@ -198,7 +209,7 @@ private:
     // known by its bytes as well, which are read anyway. (An ID3v1 block alone is
     // written from the block the plan read.)
     const std::string tail = file.coversHead() || !file.hasId3v1 ? fingerprintedTail(*opened)
-                                                                 : file.id3v1Block;
+                                                                 : std::string(file.oldId3v1());
     const Fingerprints before = contentFingerprints(oldHead, tail);
     if (before.whole != file.fingerprint) throwReplaced(name);
 
@@ -264,7 +275,7 @@ private:
     const RenameStep& step = *prepared.step;
     const PlannedFile& file = fileOf(step);
     const auto index = static_cast<size_t>(step.file);
-    std::string& name = nameNow_[index];
+    const std::string& name = nameNow(index);
     if (step.stage != Stage::fromTemporary) project_.setStatus("Creating ", file.newName);
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
@@ -284,7 +295,7 @@ private:
         throwReplaced(from);
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
-    name = to;
+    nameNow_[index] = step.stage == Stage::toTemporary ? Name::via : Name::fresh;
     if (step.stage != Stage::toTemporary) ++project_.lastRun.renamed;  // a cycle counts once
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
@@ -305,7 +316,7 @@ private:
     platform::File& opened = *prepared.file;
     std::string_view newHead = prepared.newHead;
     if (prepared.renderAgain) {
-      id3v2::planUpdate(opened, file.id3v2Values, false, scratch_);
+      id3v2::planUpdate(opened, file.id3v2Values(), false, scratch_);
       if (contentFingerprint(scratch_.newTag, {}) != prepared.change.newHeadFingerprint)
         throwReplaced(file.oldName);
       newHead = scratch_.newTag;
@@ -325,7 +336,7 @@ private:
   const ReleasePlan& plan_;
   RunObserver& observer_;
   const platform::FolderScan& folder_;
-  std::vector<std::string> nameNow_;  // each file's name as the run goes
+  std::vector<Name> nameNow_;         // each file's name as the run goes
   std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
   uint64_t links_ = 1;                // of the file last opened for its tags
   id3v2::Update scratch_;             // room for one file's old and new tag
@@ -347,8 +358,8 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run&
 }
 
 // The names of the files the run touched once it is over, in table order.
-std::vector<std::string> finalNames(const ReleasePlan& plan) {
-  std::vector<std::string> names;
+std::vector<std::string_view> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string_view> names;
   names.reserve(plan.files.size());
   for (const PlannedFile& file : plan.files)
     if (file.present) names.push_back(file.finalName());

@@ -77,6 +77,8 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
 std::string encodeEntry(const Entry& entry);
 // The same bytes appended to `out`.
 void appendEntry(std::string& out, const Entry& entry);
+// The same bytes handed to `put` a part at a time, the playlist's bytes as they stand.
+void writeEntry(const Entry& entry, const std::function<void(std::string_view)>& put);
 
 struct Decoded {
   Head head;
