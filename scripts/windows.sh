@@ -16,7 +16,7 @@ windows_cache="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/quaverly"
 windows_recipe=1
 
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 nsis zip
-                  xvfb xauth "${build_packages[@]}" libgtest-dev)
+                  xvfb xauth fonts-dejavu-core "${build_packages[@]}" libgtest-dev)
 
 stage() { echo "== $*"; }
 

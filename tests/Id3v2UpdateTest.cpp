@@ -3,6 +3,7 @@
 #include "id3/Id3v2Update.h"
 
 #include "support/Portable.h"
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -84,8 +85,17 @@ TEST_F(Id3v2UpdateTest, ATagThatFitsIsWrittenInPlaceAndTheFileKeepsItsSize) {
 TEST_F(Id3v2UpdateTest, ATagThatGrowsGoesThroughACopyThatKeepsAudioModeAndTimes) {
   const std::string tag = paddedTag(0);
   music.write("a.mp3", tag + kAudio);
-  QUAVERLY_POSIX_ONLY("POSIX modes and utimensat");
-#ifndef _WIN32
+#ifdef _WIN32
+  // Windows has no modes: the copy keeps the audio and the time.
+  const auto time = fs::last_write_time(music.native("a.mp3")) - std::chrono::hours(24 * 365 * 5);
+  fs::last_write_time(music.native("a.mp3"), time);
+  const id3v2::Update done = update("a.mp3");
+  EXPECT_EQ(done.route, Route::copy);
+  EXPECT_EQ(done.oldTag, tag);
+  expectAudioKept("a.mp3", tag);
+  EXPECT_EQ(fs::last_write_time(music.native("a.mp3")), time);
+  EXPECT_FALSE(temporaryLeft());
+#else
   ASSERT_EQ(::chmod(music.native("a.mp3").c_str(), 0640), 0);
   const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, music.native("a.mp3").c_str(), times, 0), 0);
@@ -198,15 +208,6 @@ int inChild(const std::function<void()>& work) {
 // A full disk: on POSIX a limit on the size of files in a child; on Windows a small
 // volume with 64 KiB left.
 #ifdef _WIN32
-void expectDiskFull(const std::function<void()>& write) {
-  try {
-    write();
-    ADD_FAILURE() << "a write onto a full disk succeeded";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
-  }
-}
-
 TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTemporaryFile) {
   QUAVERLY_NEEDS_SMALL_VOLUME();
   SmallVolume volume;
@@ -214,7 +215,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskDuringTheCopyLeavesTheOriginalWholeAndNoTempora
   volume.folder().write("a.mp3", original);
   volume.fill();
   volume.free(65536);  // the copy runs out of room part way
-  expectDiskFull([&] { updateAt(volume.folder().file("a.mp3")); });
+  ExpectDiskFull([&] { updateAt(volume.folder().file("a.mp3")); });
   EXPECT_TRUE(volume.folder().read("a.mp3") == original);
   EXPECT_FALSE(temporaryLeftIn(volume.folder()));
 }
@@ -227,7 +228,7 @@ TEST_F(Id3v2UpdateTest, AFullDiskWhileAppendingATagLeavesTheFileAsItWas) {
   volume.fill();
   id3v1::Block block;
   block.fill(' ');
-  expectDiskFull([&] { id3v2::addTags(volume.folder().file("u.mp3"), block, kValues, false); });
+  ExpectDiskFull([&] { id3v2::addTags(volume.folder().file("u.mp3"), block, kValues, false); });
   EXPECT_TRUE(volume.folder().read("u.mp3") == audio);
 }
 #else

@@ -125,6 +125,30 @@ TEST(Platform, APathWithANulNeverReachesTheSystem) {
   EXPECT_FALSE(dir.exists("b.mp3"));
 }
 
+// Looking at a folder (every Preview does) writes nothing to the disk, not even the
+// access times of its files, which a read would otherwise move on (an access time
+// older than the file's last change is moved on even where times are kept lazily).
+TEST(Platform, ALookAtAFileLeavesItsAccessTimeAsItWas) {
+  QUAVERLY_POSIX_ONLY("access times that reading a file moves on");
+#ifndef _WIN32
+  TempDir dir;
+  dir.write("song.mp3", std::string(4096, 'x'));
+  const std::string path = dir.native("song.mp3");
+  const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const platform::FolderScan scan(dir.path());
+  const platform::FileFacts facts = scan.inspect("song.mp3", 128, 10);
+  EXPECT_EQ(facts.tail, std::string(128, 'x'));
+  std::optional<File> opened;
+  ASSERT_EQ(scan.open("song.mp3", true, opened), 0);
+  char byte = 0;
+  opened->readExactAt(100, &byte, 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 1000000000);
+#endif
+}
+
 TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   TempDir dir;
   dir.write("locked.mp3", "keep");
@@ -154,8 +178,8 @@ TEST(Platform, ReadOnlyFilesAndFoldersRefuseWritingEvenForRoot) {
   EXPECT_FALSE(dir.exists("closed/new.nfo"));
 }
 
+// The link is POSIX's alone; the rest holds on Windows too.
 TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
-  QUAVERLY_POSIX_ONLY("a symbolic link");
   TempDir dir;
   const std::string bytes("a\0b\r\n\x1a tail", 11);
   dir.write("velvet.qvt", bytes);
@@ -164,9 +188,11 @@ TEST(Platform, CopyKeepsBytesAndNeverEmptiesItsSource) {
   EXPECT_FALSE(CopyFileOver(dir.file("velvet.qvt"), dir.file("tmp"), true));
   EXPECT_FALSE(CopyFileOver(dir.file("tmp"), dir.file("tmp"), false));
   EXPECT_EQ(dir.read("tmp"), bytes);
-  ASSERT_EQ(::symlink(dir.native("tmp").c_str(), dir.native("alias").c_str()), 0);
-  EXPECT_FALSE(CopyFileOver(dir.file("alias"), dir.file("tmp"), false));
-  EXPECT_EQ(dir.read("tmp"), bytes);
+  if (!QUAVERLY_ON_WINDOWS) {
+    ASSERT_EQ(::symlink(dir.native("tmp").c_str(), dir.native("alias").c_str()), 0);
+    EXPECT_FALSE(CopyFileOver(dir.file("alias"), dir.file("tmp"), false));
+    EXPECT_EQ(dir.read("tmp"), bytes);
+  }
   EXPECT_FALSE(CopyFileOver(dir.file("missing.qvt"), dir.file("tmp"), false));
 }
 
@@ -203,16 +229,20 @@ TEST(Platform, ShortReadsWritesAndSeeksAreErrors) {
   EXPECT_THROW(File(dir.path(), OpenMode::readWrite), IoError);
 }
 
+// The mode is POSIX's alone; the rest holds on Windows too.
 TEST(Platform, AtomicReplaceKeepsModeAndLeavesNoTemporaryFile) {
-  QUAVERLY_POSIX_ONLY("POSIX modes (0640)");
   TempDir dir;
   dir.write("quaverly.ini", "old");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(dir.native("quaverly.ini").c_str(), 0640), 0);
+#endif
   platform::ReplaceFileAtomically(dir.file("quaverly.ini"), "new");
   EXPECT_EQ(dir.read("quaverly.ini"), "new");
+#ifndef _WIN32
   struct stat info {};
   ASSERT_EQ(::stat(dir.native("quaverly.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
   EXPECT_EQ(platform::FindEntries(dir.file("*")).size(), 1u);
 
   // A long text goes in parts, with the caller's turn between them, and arrives whole;

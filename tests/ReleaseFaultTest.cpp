@@ -114,12 +114,7 @@ TEST_F(ReleaseFault, FullDiskUnderThePlaylistLosesNoFile) {
   project.sourceFolder = volume.folder().path();
   prepare(project);
   volume.fill();
-  try {
-    makeRelease(project);
-    ADD_FAILURE() << "a run onto a full disk succeeded";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
-  }
+  test::ExpectDiskFull([&] { makeRelease(project); });
   expectNothingLost(volume.folder());
 }
 
@@ -133,12 +128,7 @@ TEST_F(ReleaseFault, FullDiskUnderTheNfoStopsBeforeAnyFile) {
   project.templateName = "plain.qvt";
   prepare(project);
   volume.fill();
-  try {
-    makeRelease(project);
-    ADD_FAILURE() << "a run onto a full disk succeeded";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
-  }
+  test::ExpectDiskFull([&] { makeRelease(project); });
   for (const auto& [name, bytes] : originals) EXPECT_EQ(volume.folder().read(name), bytes);
 }
 #else

@@ -648,11 +648,11 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
 // A state folder that cannot take the record (read-only, a file in its place, full):
 // Make Release names the folder and what to do, and changes nothing.
 TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
-  QUAVERLY_POSIX_ONLY("a read-only folder (POSIX modes) and a file size limit (setrlimit)");
   struct Case {
     const char* what;
     std::function<void()> spoil, mend;
     bool full;
+    const char* posixNeeds;  // what a case needs that Windows lacks
   };
   const std::string folder = program.native("releases");
   const Case cases[] = {
@@ -661,19 +661,20 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
          fs::permissions(folder, fs::perms(0755));
          fs::remove_all(folder);
        },
-       false},
+       false, "a read-only folder (POSIX modes)"},
       {"a file in its place", [&] { program.write("releases", "not a folder"); },
-       [&] { fs::remove(folder); }, false},
-      {"full", [] {}, [] {}, true},
+       [&] { fs::remove(folder); }, false, nullptr},
+      {"full", [] {}, [] {}, true, "a file size limit (setrlimit)"},
   };
   addFiles(2);
   const Snapshot before = snapshot();
   for (const Case& c : cases) {
+    if (c.posixNeeds && test::posixOnlyCase(c.what, c.posixNeeds)) continue;
     SCOPED_TRACE(c.what);
     c.spoil();
     rlimit unlimited{};
-    ::getrlimit(RLIMIT_FSIZE, &unlimited);
     if (c.full) {
+      ::getrlimit(RLIMIT_FSIZE, &unlimited);
       // Files may grow to 64 bytes only: no record's head fits.
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{64, unlimited.rlim_max};
@@ -685,11 +686,15 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
     } catch (const IoError& error) {
       message = error.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::signal(SIGXFSZ, SIG_DFL);
+    if (c.full) {
+      ::setrlimit(RLIMIT_FSIZE, &unlimited);
+      ::signal(SIGXFSZ, SIG_DFL);
+    }
     c.mend();
-    EXPECT_NE(message.find(folder), std::string::npos) << message;
-    EXPECT_NE(message.find(". Free some space in " + program.native("releases/") +
+    // The folder as the system writes paths.
+    const std::string shown = QUAVERLY_ON_WINDOWS ? program.file("releases") : folder;
+    EXPECT_NE(message.find(shown), std::string::npos) << message;
+    EXPECT_NE(message.find(". Free some space in " + shown + (QUAVERLY_ON_WINDOWS ? "\\" : "/") +
                            " or make it a folder that can be written, and try again; nothing "
                            "was changed"),
               std::string::npos)
@@ -713,12 +718,27 @@ TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
   ASSERT_EQ(project.statusText, "All Done.");
   EXPECT_FALSE(fs::exists(partialHead));
   EXPECT_FALSE(music.exists(".quaverly-write-Ab12Cd"));
+
+  // Also when Make Release finishes an interrupted run instead of making a new one.
+  undo();
+  addFiles(2);
+  prepare(project);
+  int done = 0;
+  project.onProgress = [&](int, int) { return ++done < 2; };
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "Stopped.");
+  project.onProgress = nullptr;
+  music.write(".quaverly-write-Ef34Gh", "a copy cut short");
+  makeRelease(project);  // Yes to finishing it
+  ASSERT_EQ(project.statusText, "All Done.");
+  EXPECT_FALSE(releaseInterrupted(project));
+  EXPECT_FALSE(music.exists(".quaverly-write-Ef34Gh"));
 }
 
 
 // A record read for its entries alone counts the files of its head without keeping
-// them, tells the same run, and refuses the same damage; the head read whole encodes to
-// the bytes it was read from.
+// them (nor its other entries), tells the same run, and refuses the same damage; the
+// head read whole encodes to the bytes it was read from.
 TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWhole) {
   addFiles(3);
   makeRelease(project);
@@ -734,7 +754,10 @@ TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWho
   EXPECT_EQ(whole->fileCount, 3u);
   EXPECT_EQ(counted->changedFiles, 3);
   EXPECT_EQ(whole->changedFiles, 3);
-  EXPECT_EQ(counted->entries.size(), whole->entries.size());
+  // Of the entries, all checked, only the one that tells of the end is kept.
+  ASSERT_EQ(counted->entries.size(), 1u);
+  EXPECT_EQ(counted->entries[0].kind, record::EntryKind::finished);
+  EXPECT_GT(whole->entries.size(), 1u);
   EXPECT_EQ(counted->length, whole->length);
   EXPECT_EQ(counted->head.started, whole->head.started);
   const std::string head = record::encodeHead(whole->head, whole->head.files);
@@ -748,6 +771,51 @@ TEST_F(ReleaseRecordTest, ARecordCountedForItsEntriesTellsTheSameRunAsOneReadWho
     EXPECT_FALSE(record::decode(cut, problem, {}, files));
     EXPECT_EQ(problem, "its contents are damaged");
   }
+}
+
+// The record read back writes the same bytes again: the ID3v2 values that the ID3v1
+// tag cuts or changes come back uncut, and a playlist longer than the entries held back
+// in memory comes back whole.
+TEST_F(ReleaseRecordTest, ARecordReadBackWritesItsOwnBytesAgain) {
+  constexpr int kFiles = 300;
+  for (int i = 1; i <= kFiles; ++i)
+    music.write("song" + std::to_string(i) + ".mp3",
+                test::mp3Bytes(20) + test::id3Block("Old", "Old", "", "1990", "", 1));
+  prepare(project);
+  // Long new names make a long playlist.
+  const std::string longTitle =
+      "A Title Longer Than The Thirty Bytes Of Its Field " + std::string(180, 't');
+  for (int r = 1; r <= kFiles; ++r) project.tracks.cell(3, r) = longTitle;
+  project.tracks.cell(3, 2) = "Short";
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  std::string bytes, problem;
+  ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
+  const std::optional<record::Decoded> decoded = record::decode(bytes, problem);
+  ASSERT_TRUE(decoded) << problem;
+  ASSERT_EQ(decoded->head.files.size(), static_cast<size_t>(kFiles));
+  const PlannedFile& cut = decoded->head.files[0];
+  EXPECT_EQ(cut.title, longTitle.substr(0, 30));
+  EXPECT_EQ(cut.id3v2Values().title, longTitle);
+  EXPECT_EQ(cut.id3v2Values().track, project.tracks.cell(1, 1));
+  const PlannedFile& whole = decoded->head.files[1];
+  EXPECT_EQ(whole.title, "Short");
+  EXPECT_EQ(whole.id3v2Values().title, "Short");
+  EXPECT_EQ(whole.id3v2Values().artist, whole.artist);
+
+  const std::string playlist = music.read(project.playlistName);
+  ASSERT_GT(playlist.size(), size_t{64} << 10);
+  bool playlistFound = false;
+  std::string again = record::encodeHead(decoded->head, decoded->head.files);
+  for (const record::Entry& entry : decoded->entries) {
+    if (entry.kind == record::EntryKind::playlist) playlistFound = entry.playlist == playlist;
+    std::string written;
+    record::writeEntry(entry, [&written](std::string_view part) { written += part; });
+    EXPECT_EQ(written, record::encodeEntry(entry));
+    again += written;
+  }
+  EXPECT_TRUE(playlistFound);
+  EXPECT_EQ(again, bytes);
 }
 
 // A record written on another machine names the same path on another device: foreign.
@@ -967,13 +1035,13 @@ TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
 // are of, never the new one, and the window says how many went. Sparse records of
 // other folders reach the cap cheaply.
 TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo) {
-  QUAVERLY_POSIX_ONLY("sparse files");
   const auto now = fs::file_time_type::clock::now();
   const auto record = [&](const std::string& name, std::uintmax_t mib, int daysOld) {
     const std::string path = program.native("releases/") + name;
     if (mib > 0) {
       program.write("releases/" + name, "");
-      fs::resize_file(path, mib << 20);  // none of it on disk
+      // A file with a hole: no byte written (NTFS only reserves the room).
+      fs::resize_file(path, mib << 20);
     }
     fs::last_write_time(path, now - std::chrono::hours(24 * daysOld));
     return path;
@@ -1018,6 +1086,60 @@ TEST_F(ReleaseRecordTest, RecordsOverTwoGibLoseTheOldestFirstAndTheWindowSaysSo)
   EXPECT_EQ(project.statusText, "Undone.");
   EXPECT_EQ(snapshot(), first);
   EXPECT_FALSE(canUndoRelease(project));
+}
+
+// On Windows "b.mp3" and "B.MP3" are one file, as the file system takes them: a rename
+// onto B.mp3 waits for b.mp3 to move away, in the run and in its undo, and a file of
+// another name's case that holds a name Undo would give back keeps it. On POSIX they
+// are two names.
+TEST_F(ReleaseRecordTest, NamesThatDifferOnlyInCaseAreOneNameOnWindows) {
+  for (const char* name : {"a.mp3", "b.mp3"})
+    music.write(name, name + test::mp3Bytes(200) + test::id3Block("Old", "Old", "", "1990", "", 1));
+  project.naming = NamingOptions{"%title%", "", false, false, false, false, false, false};
+  project.createPlaylist = false;
+  project.writeNfo = false;
+  prepare(project);
+  ASSERT_EQ(project.tracks.count(), 2);
+  project.tracks.cell(3, 1) = "B.mp3";  // a name that b.mp3 holds on Windows
+  project.tracks.cell(3, 2) = "C.mp3";
+  const Snapshot before = snapshot();
+
+  makeRelease(project);
+  EXPECT_EQ(project.statusText, "All Done.") << (boxes.empty() ? "" : boxes.back().text);
+  Snapshot after = snapshot();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.begin()->first, "B.mp3");
+  EXPECT_EQ(after["B.mp3"].substr(0, 5), "a.mp3");
+  EXPECT_EQ(after["C.mp3"].substr(0, 5), "b.mp3");
+
+  undo();
+  EXPECT_EQ(project.statusText, "Undone.");
+  EXPECT_EQ(snapshot(), before);
+
+  // Once more, and then another file takes the name a.mp3 in capitals.
+  prepare(project);
+  project.tracks.cell(3, 1) = "B.mp3";
+  project.tracks.cell(3, 2) = "C.mp3";
+  makeRelease(project);
+  ASSERT_EQ(project.statusText, "All Done.");
+  music.write("A.MP3", "another file");
+  undo();
+  const Snapshot undone = snapshot();
+  EXPECT_EQ(music.read("A.MP3"), "another file");
+  if (QUAVERLY_ON_WINDOWS) {
+    // Neither file goes back: b.mp3 would land on B.mp3, which stays.
+    EXPECT_EQ(undone.size(), 3u);
+    EXPECT_TRUE(undone.count("B.mp3") && undone.count("C.mp3"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(
+                  "cannot be renamed to a.mp3, which another file has; it is left as B.mp3."),
+              std::string::npos)
+        << boxes.back().text;
+  } else {
+    Snapshot expected = before;
+    expected["A.MP3"] = "another file";
+    EXPECT_EQ(undone, expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Portable.h"
+
 namespace quaverly {
 namespace {
 
@@ -70,6 +72,29 @@ TEST(RenameOrder, ChainsRunFromTheirFreeEndAndCyclesGoThroughOneTemporaryName) {
       temporary += step.stage == RenameStep::Stage::toTemporary;
     EXPECT_EQ(temporary, c.temporaryNames);
   }
+}
+
+// Names as the file system compares them: on Windows "b.mp3" and "B.MP3" are one name,
+// so a move onto B.MP3 waits for b.mp3 to move away, and two files that take each
+// other's names in other capitals go through a temporary name. A change of case alone
+// is one direct rename.
+TEST(RenameOrder, OnWindowsNamesThatDifferOnlyInCaseAreOneName) {
+  const auto temporaries = [](const std::vector<RenameStep>& steps) {
+    size_t count = 0;
+    for (const RenameStep& step : steps) count += step.stage == RenameStep::Stage::toTemporary;
+    return count;
+  };
+  const std::vector<RenameStep> chain =
+      orderRenames({{0, "a.mp3", "B.MP3"}, {1, "b.mp3", "c.mp3"}});
+  ASSERT_EQ(chain.size(), 2u);
+  if (QUAVERLY_ON_WINDOWS) {
+    EXPECT_EQ(chain[0].file, 1);
+  }
+  EXPECT_EQ(temporaries(orderRenames({{0, "a.mp3", "B.mp3"}, {1, "b.mp3", "A.mp3"}})),
+            QUAVERLY_ON_WINDOWS ? 1u : 0u);
+  const std::vector<RenameStep> caseOnly = orderRenames({{0, "b.mp3", "B.mp3"}});
+  ASSERT_EQ(caseOnly.size(), 1u);
+  EXPECT_EQ(caseOnly[0].stage, RenameStep::Stage::direct);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/FolderMoves.h"
+#include "release/RecordPlace.h"
 #include "release/RecordedFiles.h"
 #include "release/RecordedRuns.h"
 #include "release/ReleasePlan.h"
@@ -146,7 +147,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     if (!holdsTextOf(path, head.sfv, ours, now, present)) {
       problems.push_back(head.sfv.name + ": changed since the release; it is kept.");
     } else {
-      writeSfv(folder, head.sfv.name, names);
+      writeSfv(folder, head.sfv.name, {names.begin(), names.end()});
       if (platform::ReadWholeFile(path, now)) recorder.noteSfv(now);
     }
   }
@@ -183,8 +184,12 @@ bool offerToFinishRelease(ReleaseProject& project) {
     return true;
   }
   if (MessageBoxA("The last release in this folder was interrupted. Finish it now?", "Make Release",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+                  MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // The temporary files that the cut-short run left in the folder go first (a caller
+    // whose lock did not take them away leaves that to here).
+    removeLeftovers(loaded.place, leftoversIn(loaded.place));
     finishRecordedRun(project, loaded);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Latin1Text.h"
@@ -44,16 +45,24 @@ bool confirmed() {
          platform::IDYES;
 }
 
-// Runs one step; a failure leaves with the name of what was being done and to which file.
+// Runs one step; a failure leaves with the name of what was being done (`doing`, then
+// `what`, when given) and to which file. The texts are put together only on a failure.
 template <class Step>
-void perform(const std::string& name, const std::string& doing, Step&& step) {
+void perform(const std::string& name, std::string_view doing, std::string_view what, Step&& step) {
   try {
     step();
   } catch (const IoError& error) {
     if (std::string_view(error.what()).rfind("Make Release stopped at ", 0) == 0) throw;
-    throw IoError(error.code(),
-                  "Make Release stopped at " + name + " " + doing + ": " + error.what());
+    std::string message = "Make Release stopped at " + name + " ";
+    message.append(doing);
+    if (!what.empty()) message.append(" ").append(what);
+    throw IoError(error.code(), message + ": " + error.what());
   }
+}
+
+template <class Step>
+void perform(const std::string& name, std::string_view doing, Step&& step) {
+  perform(name, doing, {}, std::forward<Step>(step));
 }
 
 [[noreturn]] void throwReplaced(const std::string& name) {
@@ -87,12 +96,13 @@ struct PreparedStep {
 class Run {
 public:
   Run(ReleaseProject& project, const ReleasePlan& plan, RunObserver& observer)
-      : project_(project), plan_(plan), observer_(observer), folder_(*plan.folderAccess) {
-    nameNow_.reserve(plan.files.size());
-    for (const PlannedFile& file : plan.files) {
-      nameNow_.push_back(file.oldName);
-      inodeNow_.push_back(file.inode);
-    }
+      : project_(project),
+        plan_(plan),
+        observer_(observer),
+        folder_(*plan.folderAccess),
+        nameNow_(plan.files.size(), Name::old) {
+    inodeNow_.reserve(plan.files.size());
+    for (const PlannedFile& file : plan.files) inodeNow_.push_back(file.inode);
   }
 
   // Goes through the plan's steps; false when stopped after a file.
@@ -129,10 +139,20 @@ public:
     return true;
   }
 
-  const std::string& nameNow(size_t file) const { return nameNow_[file]; }
+  const std::string& nameNow(size_t file) const {
+    const PlannedFile& planned = plan_.files[file];
+    switch (nameNow_[file]) {
+      case Name::old: break;
+      case Name::via: return planned.viaName;
+      case Name::fresh: return planned.newName;
+    }
+    return planned.oldName;
+  }
 
 private:
   using Stage = RenameStep::Stage;
+  // Which of its names a file has as the run goes.
+  enum class Name : uint8_t { old, via, fresh };
 
   const PlannedFile& fileOf(const RenameStep& step) const {
     return plan_.files[static_cast<size_t>(step.file)];
@@ -143,7 +163,7 @@ private:
     prepared.step = &step;
     const PlannedFile& file = fileOf(step);
     if (step.stage == Stage::fromTemporary || !file.writesTag) return prepared;
-    const std::string& name = nameNow_[static_cast<size_t>(step.file)];
+    const std::string& name = nameNow(static_cast<size_t>(step.file));
     perform(name, "while writing its tag", [&] { prepareTags(file, name, prepared); });
     return prepared;
   }
@@ -181,7 +201,7 @@ private:
     oldHead.clear();
     newHead.clear();
     if (file.coversHead()) {
-      id3v2::planUpdate(*opened, file.id3v2Values, file.addsTags, scratch_);
+      id3v2::planUpdate(*opened, file.id3v2Values(), file.addsTags, scratch_);
       if (scratch_.route != id3v2::Route::inPlace && scratch_.route != id3v2::Route::copy)
         throwReplaced(name);
     }
@@ -189,7 +209,7 @@ private:
     // known by its bytes as well, which are read anyway. (An ID3v1 block alone is
     // written from the block the plan read.)
     const std::string tail = file.coversHead() || !file.hasId3v1 ? fingerprintedTail(*opened)
-                                                                 : file.id3v1Block;
+                                                                 : std::string(file.oldId3v1());
     const Fingerprints before = contentFingerprints(oldHead, tail);
     if (before.whole != file.fingerprint) throwReplaced(name);
 
@@ -255,8 +275,8 @@ private:
     const RenameStep& step = *prepared.step;
     const PlannedFile& file = fileOf(step);
     const auto index = static_cast<size_t>(step.file);
-    std::string& name = nameNow_[index];
-    if (step.stage != Stage::fromTemporary) project_.setStatus("Creating " + file.newName);
+    const std::string& name = nameNow(index);
+    if (step.stage != Stage::fromTemporary) project_.setStatus("Creating ", file.newName);
     if (prepared.file) {
       perform(name, "while writing its tag", [&] { writeTags(file, prepared); });
       inodeNow_[index] = prepared.change.newInode;
@@ -266,7 +286,7 @@ private:
     if (!file.renames) return;
     const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : name;
     const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
-    perform(name, "while renaming it to " + file.newName, [&] {
+    perform(name, "while renaming it to", file.newName, [&] {
       // A name looked at for the tag just now (or that its copy took) needs no second look.
       platform::FileIdentity named;
       if (!(prepared.file && step.stage != Stage::fromTemporary) &&
@@ -275,7 +295,7 @@ private:
         throwReplaced(from);
       if (const int failure = folder_.rename(from, to)) throw IoError::fromErrno(failure);
     });
-    name = to;
+    nameNow_[index] = step.stage == Stage::toTemporary ? Name::via : Name::fresh;
     if (step.stage != Stage::toTemporary) ++project_.lastRun.renamed;  // a cycle counts once
     observer_.afterStep(RunStep::renamed, &file, step.stage);
   }
@@ -284,12 +304,19 @@ private:
     if (prepared.copy) {
       prepared.copy->putInPlace(true);
       prepared.copy.reset();
+      // The replaced bytes are let go now, not with the plan at the end of the run, so
+      // that the copies still to come can reuse their memory. They are no file's bytes
+      // any more, so nothing that closing them reports is of the run's concern.
+      try {
+        prepared.file->close();
+      } catch (const IoError&) {
+      }
       return;
     }
     platform::File& opened = *prepared.file;
     std::string_view newHead = prepared.newHead;
     if (prepared.renderAgain) {
-      id3v2::planUpdate(opened, file.id3v2Values, false, scratch_);
+      id3v2::planUpdate(opened, file.id3v2Values(), false, scratch_);
       if (contentFingerprint(scratch_.newTag, {}) != prepared.change.newHeadFingerprint)
         throwReplaced(file.oldName);
       newHead = scratch_.newTag;
@@ -309,7 +336,7 @@ private:
   const ReleasePlan& plan_;
   RunObserver& observer_;
   const platform::FolderScan& folder_;
-  std::vector<std::string> nameNow_;  // each file's name as the run goes
+  std::vector<Name> nameNow_;         // each file's name as the run goes
   std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
   uint64_t links_ = 1;                // of the file last opened for its tags
   id3v2::Update scratch_;             // room for one file's old and new tag
@@ -331,8 +358,8 @@ void writePlaylist(TextFileWriter& playlist, const ReleasePlan& plan, const Run&
 }
 
 // The names of the files the run touched once it is over, in table order.
-std::vector<std::string> finalNames(const ReleasePlan& plan) {
-  std::vector<std::string> names;
+std::vector<std::string_view> finalNames(const ReleasePlan& plan) {
+  std::vector<std::string_view> names;
   names.reserve(plan.files.size());
   for (const PlannedFile& file : plan.files)
     if (file.present) names.push_back(file.finalName());
@@ -397,10 +424,15 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
 
 void makeRelease(ReleaseProject& project) {
   RecordPlace place = recordPlaceOf(project.sourceFolder);
-  const std::optional<platform::FolderLock> lock = lockFolder(place);
-  between(project, static_cast<size_t>(project.tracks.count()));  // the lock looked at the folder
-  if (offerToFinishRelease(project)) return;
+  // What a run or an undo cut short left in the folder goes once the plan has listed
+  // it, so that the folder is listed only once.
+  const std::optional<platform::FolderLock> lock = lockFolder(place, false);
+  if (offerToFinishRelease(project)) {
+    if (lock) removeLeftovers(place, leftoversIn(place));
+    return;
+  }
   const ReleasePlan plan = planRelease(project, true);
+  if (lock) removeLeftovers(place, plan.leftovers);
   if (plan.stopped) return project.setStatus("Stopped.");
   if (plan.blocked()) throw IoError(kErrorInvalidParameter, cannotStartMessage(plan));
   if (!confirmed()) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
@@ -17,6 +18,7 @@
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
 #include "release/ContentFingerprint.h"
+#include "release/NameSlots.h"
 #include "actions/RenderNfo.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
@@ -86,25 +88,21 @@ std::string invalidNameReason(const std::string& name) {
   return {};
 }
 
-// The value as the tag holds it: cut to its field in Latin-1 characters, one byte
-// each in the tag.
-std::string fittedToField(const std::string& value, size_t width, bool& cut, bool& changed) {
-  Latin1Fit fit = fitLatin1(value, width);
-  cut = fit.cut;
-  changed = fit.changed;
-  return std::move(fit.text);
-}
-
-// The values the run writes into the file's tag, each cut to its field.
+// The values the run writes into the file's tag, each cut to its field in Latin-1
+// characters, one byte each in the tag.
 void planTagText(const ReleaseProject& project, const TrackRow& row, PlannedFile& file) {
-  TagCuts& cuts = file.cuts;
-  TagCuts& changed = file.textChanged;
-  file.title = fittedToField(row.title, id3v1::kTitle.width, cuts.title, changed.title);
-  file.artist = fittedToField(row.artist, id3v1::kArtist.width, cuts.artist, changed.artist);
-  file.album = fittedToField(row.remix, id3v1::kAlbum.width, cuts.album, changed.album);
-  file.year = fittedToField(project.id3Year, id3v1::kYearWidth, cuts.year, changed.year);
-  file.comment =
-      fittedToField(project.id3Comment, id3v1::kComment.width, cuts.comment, changed.comment);
+  Latin1Fit title = fitLatin1(row.title, id3v1::kTitle.width);
+  Latin1Fit artist = fitLatin1(row.artist, id3v1::kArtist.width);
+  Latin1Fit album = fitLatin1(row.remix, id3v1::kAlbum.width);
+  Latin1Fit year = fitLatin1(project.id3Year, id3v1::kYearWidth);
+  Latin1Fit comment = fitLatin1(project.id3Comment, id3v1::kComment.width);
+  file.cuts = {artist.cut, title.cut, album.cut, comment.cut, year.cut};
+  file.textChanged = {artist.changed, title.changed, album.changed, comment.changed, year.changed};
+  file.title = std::move(title.text);
+  file.artist = std::move(artist.text);
+  file.album = std::move(album.text);
+  file.year = std::move(year.text);
+  file.comment = std::move(comment.text);
 }
 
 // "the artist, the title and the remix"
@@ -147,6 +145,10 @@ const char* kindWord(EntryKind kind) {
   return "a file";
 }
 
+// The temporary names of cycles that a folder or a run holds.
+using CycleNames =
+    std::unordered_set<std::string_view, platform::FileNameHash, platform::FileNameEqual>;
+
 class Planner {
 public:
   // About a millisecond of planning on a warm disk.
@@ -165,17 +167,21 @@ public:
 
   ReleasePlan run() {
     if (scan_.exists()) {
-      listing_ = scan_.entries();
-      between();
-      names_.reserve(listing_.size() + static_cast<size_t>(project_.tracks.count()));
-      for (const platform::FolderEntry& entry : listing_)
-        names_.emplace(entry.name, Slot{entry.kind, 0, 0, true});
-      between();
-      // Each listed name belongs to the first row that names it as its old name.
-      for (int r = 1; r <= project_.tracks.count(); ++r) {
-        const auto listed = names_.find(project_.tracks.cell(0, r));
-        if (listed != names_.end() && listed->second.owner == 0) listed->second.owner = r;
+      {
+        const std::vector<platform::FolderEntry> listing = scan_.entries();
+        between();
+        if (forRun_)
+          for (const platform::FolderEntry& entry : listing)
+            if (platform::IsTemporaryName(entry.name)) plan_.leftovers.push_back(entry.name);
+        // Each listed name belongs to the first row that names it as its old name, and
+        // each row adds its new name at most.
+        const TrackTable& tracks = project_.tracks;
+        names_ = NameSlots(
+            listing, tracks.count(),
+            [&tracks](int row) -> const std::string& { return tracks.cell(0, row); },
+            static_cast<size_t>(tracks.count()));
       }
+      between();
       plan_.folderAccess = scanned_;
     } else {
       release(Kind::folderMissing, true,
@@ -188,11 +194,14 @@ public:
     if (project_.createSfv) plan_.sfvName = plainOutputName(project_.sfvName, "SFV file");
     checkOutputs();
     planFiles();
+    // What the table of names still tells: which temporary names of cycles are taken.
+    const std::vector<std::string> cycleNames = names_.namesStartingWith(kCycleNamePrefix);
+    names_ = {};
     renderNfo();
     between();
     if (!plan_.stopped) {
       giveUpRenamesOntoNamesThatStay();
-      orderSteps();
+      orderSteps({cycleNames.begin(), cycleNames.end()});
     }
     between();
     checkFolderWritable();
@@ -291,10 +300,10 @@ private:
   void checkOutputs() {
     const auto check = [this](const std::string& name, const char* what, Kind kind) {
       if (name.empty()) return;
-      const auto found = names_.find(name);
-      if (found != names_.end() && found->second.kind != EntryKind::file)
+      const Slot* found = names_.find(name);
+      if (found && found->kind != EntryKind::file)
         release(kind, true,
-                std::string(what) + " " + name + " exists as " + kindWord(found->second.kind) +
+                std::string(what) + " " + name + " exists as " + kindWord(found->kind) +
                     ", which Make Release does not write through or over.");
     };
     check(plan_.nfoName, "The NFO file", Kind::outputTaken);
@@ -349,8 +358,10 @@ private:
 
   void planFile(int r, const TrackRow& row, PlannedFile& file) {
     file.row = r;
-    file.oldName = row.oldName;
+    // Each name in a string of its own size: a plan holds a hundred thousand of them.
+    file.oldName = std::string(row.oldName);
     file.newName = newName(project_.naming, row);
+    file.newName.shrink_to_fit();
     planTagText(project_, row, file);
     checkOutputAgainstTrack(file);
     if (!scan_.exists()) return;  // the folder's own finding says it all
@@ -375,8 +386,7 @@ private:
   bool lookAtFile(int r, PlannedFile& file) {
     // The name must still belong to the entry that the listing found, not have been
     // renamed away (or into) by an earlier row.
-    const auto listed = names_.find(file.oldName);
-    oldSlot_ = listed == names_.end() ? nullptr : &listed->second;
+    oldSlot_ = names_.find(file.oldName);
     if (file.oldName.empty() || !oldSlot_ || oldSlot_->owner != r) {
       finding(r, Kind::oldNameMissing, false,
               file.oldName.empty() ? "The Old File cell is empty; no file can be tagged or renamed."
@@ -425,7 +435,8 @@ private:
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
-        if (file.hasId3v1) file.id3v1Block = facts.tail;
+        if (file.hasId3v1)
+          std::copy_n(facts.tail.begin(), id3v1::kBlockSize, file.id3v1Block.begin());
         head_ = facts.head;
       }
     }
@@ -495,7 +506,7 @@ private:
   void planRename(int r, PlannedFile& file) {
     std::string refusal = invalidNameReason(file.newName);
     if (refusal.empty() && file.newName != file.oldName) {
-      Slot& slot = names_.try_emplace(file.newName, Slot{EntryKind::file, 0, 0, false}).first->second;
+      Slot& slot = names_.add(file.newName);
       if (slot.claim == 0 && !(slot.listed && slot.owner == 0)) {
         slot.claim = r;
         file.renames = true;
@@ -543,35 +554,52 @@ private:
   }
 
   // The files that keep their names in table order, then the renames in an order where
-  // each lands on a free name; a cycle goes through a temporary name in the folder.
-  void orderSteps() {
-    std::vector<RenameMove> moves;
-    for (size_t i = 0; i < plan_.files.size(); ++i) {
-      const PlannedFile& file = plan_.files[i];
-      if (file.renames)
-        moves.push_back({static_cast<int32_t>(i), file.oldName, file.newName});
-      else if (file.writesTag)
-        plan_.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+  // each lands on a free name; a cycle goes through a temporary name in the folder, one
+  // that is not among `cycleNames`, the folder's and the run's names of that kind.
+  void orderSteps(const CycleNames& cycleNames) {
+    std::vector<RenameStep> renames;
+    {
+      std::vector<RenameMove> moves;
+      moves.reserve(static_cast<size_t>(plan_.renamedCount));
+      for (size_t i = 0; i < plan_.files.size(); ++i) {
+        const PlannedFile& file = plan_.files[i];
+        if (file.renames) moves.push_back({static_cast<int32_t>(i), file.oldName, file.newName});
+      }
+      renames = orderRenames(moves);
     }
-    for (const RenameStep& step : orderRenames(moves)) {
+    const auto keepsItsName = [](const PlannedFile& file) {
+      return !file.renames && file.writesTag;
+    };
+    plan_.order.reserve(
+        static_cast<size_t>(std::count_if(plan_.files.begin(), plan_.files.end(), keepsItsName)) +
+        renames.size());
+    for (size_t i = 0; i < plan_.files.size(); ++i)
+      if (keepsItsName(plan_.files[i]))
+        plan_.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+    for (const RenameStep& step : renames) {
       plan_.order.push_back(step);
       if (step.stage != RenameStep::Stage::toTemporary) continue;
       PlannedFile& file = plan_.files[static_cast<size_t>(step.file)];
-      file.viaName = cycleNameOf(file.row, names_);
+      file.viaName = cycleNameOf(file.row, cycleNames);
     }
   }
 
   // What the run does with the ID3v2 tag at the head, and with a file that has no tag.
   void planId3v2(int r, const TrackRow& row, PlannedFile& file) {
     if (!project_.writeId3) return;
-    file.id3v2Values = {row.title,  row.artist,       row.remix,
-                        row.number, project_.id3Year, project_.id3Comment};
+    id3v2::Values values{row.title,  row.artist,       row.remix,
+                         row.number, project_.id3Year, project_.id3Comment};
+    planId3v2Route(r, values, file);
+    file.setId3v2Values(std::move(values));
+  }
+
+  void planId3v2Route(int r, const id3v2::Values& values, PlannedFile& file) {
     const bool hasId3v2 = id3v2::tagLength(head_).has_value();
     if (!hasId3v2 && !file.hasId3v1) {
       if (!project_.tagUntagged) return;
       file.addsTags = true;
       file.id3v2 = project_.writeId3v2 ? id3v2::Route::copy : id3v2::Route::none;
-      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(file.id3v2Values);
+      if (project_.writeId3v2) file.id3v2Frames = id3v2::freshFramesSet(values);
       return;
     }
     if (!hasId3v2) return;
@@ -593,12 +621,11 @@ private:
                   rest);
       return;
     }
-    std::optional<id3v2::Update> update =
-        id3v2::planUpdate(head_, file.size, file.id3v2Values, false);
+    std::optional<id3v2::Update> update = id3v2::planUpdate(head_, file.size, values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
     if (!update) {
       try {
-        update = id3v2::planUpdate(plan_.folder + file.oldName, file.id3v2Values, false);
+        update = id3v2::planUpdate(plan_.folder + file.oldName, values, false);
       } catch (const IoError& error) {
         update = id3v2::Update{id3v2::Route::kept, error.what(), {}, {}, {}};
       }
@@ -658,17 +685,11 @@ private:
   size_t openFilesLeft_ = 0;
   std::vector<std::pair<int, int>> waitsFor_;  // a row, and the row that holds its new name
   ReleasePlan plan_;
-  std::vector<platform::FolderEntry> listing_;
   // Every name of the folder and of the run: what the listing found under it, the row
-  // whose old name it is, and the row that the run renames to it.
-  struct Slot {
-    EntryKind kind;
-    int owner;    // 0: no row
-    int claim;    // 0: no row
-    bool listed;  // the listing found an entry of this name
-  };
-  // Keys point into listing_ and files, and compare as the file system compares names.
-  std::unordered_map<std::string_view, Slot, platform::FileNameHash, platform::FileNameEqual> names_;
+  // whose old name it is, and the row that the run renames to it. New names are those
+  // of the plan's files, which stay in place once planFiles() has made room for them.
+  using Slot = NameSlots::Slot;
+  NameSlots names_;
   Slot* oldSlot_ = nullptr;                           // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   bool readAudio_;

@@ -52,7 +52,7 @@ void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>&
   for (int i = 1; i <= found; ++i) {
     if (newRemix) keepAlive(project, i, true);
     const platform::FolderEntry& entry = entries[static_cast<size_t>(i - 1)];
-    tracks.cell(0, i) = entry.name;
+    tracks.cell(0, i) = std::string(entry.name);  // a copy of its own size, not twice that
     if (const TrackRow* row = kept(entry)) {
       tracks.cell(1, i) = row->number;
       tracks.cell(2, i) = row->artist;

@@ -143,7 +143,7 @@ platform::File* RunRecorder::beforeChanges(const std::vector<TagChange>& changes
     entry.newInode = change.newInode;
     entry.newSize = change.newSize;
     entry.stage = change.writeOrder;
-    pending_ += record::encodeEntry(entry);
+    record::appendEntry(pending_, entry);
   }
   try {
     flush();
@@ -166,22 +166,22 @@ void RunRecorder::afterStep(RunStep step, const PlannedFile* file, RenameStep::S
   std::string bytes;
   if (step == RunStep::playlistWritten && !playlistPath_.empty() &&
       platform::ReadWholeFile(playlistPath_, bytes))
-    notePlaylist(bytes);
+    notePlaylist(std::move(bytes));
   if (step == RunStep::sfvWritten && !sfvPath_.empty() && platform::ReadWholeFile(sfvPath_, bytes))
-    noteSfv(bytes);
+    noteSfv(std::move(bytes));
 }
 
-void RunRecorder::notePlaylist(const std::string& bytes) {
+void RunRecorder::notePlaylist(std::string bytes) {
   record::Entry entry;
   entry.kind = record::EntryKind::playlist;
-  entry.playlist = bytes;
+  entry.playlist = std::move(bytes);
   add(entry);
 }
 
-void RunRecorder::noteSfv(const std::string& bytes) {
+void RunRecorder::noteSfv(std::string bytes) {
   record::Entry entry;
   entry.kind = record::EntryKind::sfv;
-  entry.playlist = bytes;
+  entry.playlist = std::move(bytes);
   add(entry);
 }
 
@@ -200,7 +200,17 @@ void RunRecorder::complete() {
 }
 
 void RunRecorder::add(const record::Entry& entry) {
-  pending_ += record::encodeEntry(entry);
+  // The bytes of a long playlist go to the file as they stand, not copied into an entry.
+  if (entry.playlist.size() >= kPendingBytes) {
+    flush();
+    openForAppending();
+    record::writeEntry(entry, [this](std::string_view part) {
+      file_->writeAllAt(end_, part.data(), part.size());
+      end_ += static_cast<int64_t>(part.size());
+    });
+    return;
+  }
+  record::appendEntry(pending_, entry);
   if (pending_.size() >= kPendingBytes) flush();
 }
 

@@ -37,8 +37,8 @@ public:
   int droppedRuns() const { return droppedRuns_; }
   // The playlist and the SFV file that finishing a record wrote, and the end of that
   // finishing.
-  void notePlaylist(const std::string& bytes);
-  void noteSfv(const std::string& bytes);
+  void notePlaylist(std::string bytes);
+  void noteSfv(std::string bytes);
   void complete();
 
 private:

@@ -125,6 +125,10 @@ private:
 
 // The start of the name of every temporary file that the program makes in a folder.
 constexpr const char* kTemporaryPrefix = ".quaverly-write-";
+// Whether `name` (a name in a folder) is one of those temporary files.
+inline bool IsTemporaryName(std::string_view name) {
+  return name.starts_with(kTemporaryPrefix);
+}
 
 // A whole new copy of a file, made by File::prepareReplacement: the temporary file is
 // removed again unless putInPlace() renamed it over the file it replaces.

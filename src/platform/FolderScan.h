@@ -72,7 +72,8 @@ public:
   // never blocks), and reads its last `tailBytes` bytes when it is a regular file that
   // long, and up to `headBytes` bytes from its start; with `headLength`, the head is
   // then read on to the length those bytes announce, as far as the file goes. Writes
-  // nothing. A link, or a name holding a separator, is not opened.
+  // nothing, not even the file's access time where the system allows. A link, or a name
+  // holding a separator, is not opened.
   FileFacts inspect(const std::string& name, size_t tailBytes, size_t headBytes = 0) const;
   // The same into `facts`, whose texts keep their room from one file to the next.
   // With `forWriting` the file is opened for reading and writing, so that whatever

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/AppPaths.h"
@@ -43,6 +44,8 @@ struct ReleaseProject {
   // Listing the folder again after a run calls it with done == total, its answer unused.
   std::function<bool(int done, int total)> onProgress;
   void setStatus(const std::string& text);
+  // The same for the text `first` followed by `second`, put together in place.
+  void setStatus(std::string_view first, std::string_view second);
   // Lets the window handle its events in a long step before any file is done
   // (onProgress with done 0, its answer unused).
   void keepAlive() const;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/FileNames.h"
 #include "platform/FolderScan.h"
 #include "release/RenameOrder.h"
 
@@ -29,7 +30,8 @@ public:
   // file that is not moved away) is dropped, and so is every move waiting for it.
   std::vector<RenameStep> order(std::vector<std::string>& problems,
                                 const std::function<std::string(int32_t)>& nameOf) {
-    std::unordered_map<std::string_view, size_t> movingFrom;
+    std::unordered_map<std::string_view, size_t, platform::FileNameHash, platform::FileNameEqual>
+        movingFrom;
     for (size_t i = 0; i < moves_.size(); ++i) movingFrom.emplace(moves_[i].from, i);
     std::vector<bool> dropped(moves_.size(), false);
     bool changed = true;
@@ -56,7 +58,8 @@ public:
   std::string temporaryName(int row) const { return cycleNameOf(row, present_); }
 
 private:
-  std::unordered_set<std::string> present_;
+  // As the file system compares names: on Windows "B.MP3" is taken while "b.mp3" is there.
+  std::unordered_set<std::string, platform::FileNameHash, platform::FileNameEqual> present_;
   std::vector<RenameMove> moves_;
 };
 

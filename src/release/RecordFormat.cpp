@@ -21,8 +21,10 @@ constexpr size_t kChecksumSize = 8;
 // fingerprint.
 constexpr size_t kFileFixedSize = 4 + 1 + 1 + 5 * 8;
 constexpr size_t kEntryBodyMin = 1 + 4 + 1 + 5 * 8 + 4 + 4;
-// The fewest bytes a file of the head takes: its fixed part and 15 empty texts.
-constexpr size_t kFileMin = kFileFixedSize + 15 * 4;
+// The texts of a planned file (see forEachText).
+constexpr int kFileTexts = 15;
+// The fewest bytes a file of the head takes: its fixed part and its texts, all empty.
+constexpr size_t kFileMin = kFileFixedSize + kFileTexts * 4;
 
 class Writer {
 public:
@@ -70,12 +72,13 @@ public:
     if (failed_ || length > bytes_.size() - at_) return fail();
     at_ += length;
   }
-
-private:
+  // What was read makes no sense: the reading fails as if cut short.
   void fail() {
     failed_ = true;
     at_ = bytes_.size();
   }
+
+private:
   uint64_t little(size_t count) {
     if (failed_ || count > bytes_.size() - at_) return fail(), 0;
     uint64_t value = 0;
@@ -97,22 +100,35 @@ uint64_t readLittle(std::string_view bytes, size_t at, size_t count) {
   return value;
 }
 
-ReplacedFile readReplaced(Reader& in) {
+ReplacedFile readReplaced(Reader& in, bool keep = true) {
   ReplacedFile file;
+  if (!keep) {
+    in.skipText();
+    (void)in.flag();
+    in.skipText();
+    return file;
+  }
   file.name = in.text();
   file.existed = in.flag();
   file.oldBytes = in.text();
   return file;
 }
 
-// The texts of a planned file in the order the record keeps them.
-template <class File, class Each>
-void forEachText(File& file, Each&& each) {
-  for (auto* value : {&file.oldName, &file.newName, &file.viaName, &file.id3v1Block, &file.title,
-                      &file.artist, &file.album, &file.year, &file.comment,
-                      &file.id3v2Values.title, &file.id3v2Values.artist, &file.id3v2Values.album,
-                      &file.id3v2Values.track, &file.id3v2Values.year, &file.id3v2Values.comment})
-    each(*value);
+// The texts of a planned file in the order the record keeps them: its names, its ID3v1
+// block as planning read it (empty without one), the tag text the run writes and the
+// values of its ID3v2 tag.
+template <class Each>
+void forEachText(const PlannedFile& file, Each&& each) {
+  const id3v2::Values values = file.id3v2Values();
+  for (const std::string_view value :
+       {std::string_view(file.oldName), std::string_view(file.newName),
+        std::string_view(file.viaName), file.oldId3v1(), std::string_view(file.title),
+        std::string_view(file.artist), std::string_view(file.album), std::string_view(file.year),
+        std::string_view(file.comment), std::string_view(values.title),
+        std::string_view(values.artist), std::string_view(values.album),
+        std::string_view(values.track), std::string_view(values.year),
+        std::string_view(values.comment)})
+    each(value);
 }
 
 void writeFile(Writer& out, const PlannedFile& file) {
@@ -124,7 +140,7 @@ void writeFile(Writer& out, const PlannedFile& file) {
        {static_cast<uint64_t>(file.size), file.device, file.inode,
         static_cast<uint64_t>(file.modified), file.fingerprint})
     out.u64(number);
-  forEachText(file, [&out](const std::string& value) { out.text(value); });
+  forEachText(file, [&out](std::string_view value) { out.text(value); });
 }
 
 // Reads past what writeFile wrote, keeping only whether the run changes the file.
@@ -133,8 +149,7 @@ bool skipFile(Reader& in) {
   const uint8_t flags = in.u8();
   (void)in.u8();
   for (int number = 0; number < 5; ++number) (void)in.u64();
-  static const PlannedFile layout;
-  forEachText(layout, [&in](const std::string&) { in.skipText(); });
+  for (int text = 0; text < kFileTexts; ++text) in.skipText();
   const bool renames = flags & 1, writesTag = flags & 2, present = flags & 4;
   return present && (renames || writesTag);
 }
@@ -157,7 +172,22 @@ PlannedFile readFile(Reader& in) {
   file.inode = in.u64();
   file.modified = static_cast<int64_t>(in.u64());
   file.fingerprint = in.u64();
-  forEachText(file, [&in](std::string& value) { value = in.text(); });
+  file.oldName = in.text();
+  file.newName = in.text();
+  file.viaName = in.text();
+  // A file with an ID3v1 tag has its whole block there, any other file none.
+  const std::string block = in.text();
+  if (block.size() != (file.hasId3v1 ? file.id3v1Block.size() : 0))
+    in.fail();
+  else
+    std::copy(block.begin(), block.end(), file.id3v1Block.begin());
+  for (std::string* text : {&file.title, &file.artist, &file.album, &file.year, &file.comment})
+    *text = in.text();
+  id3v2::Values values;
+  for (std::string* text :
+       {&values.title, &values.artist, &values.album, &values.track, &values.year, &values.comment})
+    *text = in.text();
+  file.setId3v2Values(std::move(values));
   return file;
 }
 
@@ -180,7 +210,8 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
                const std::function<void(std::string_view)>& put) {
   // The files are encoded and handed on a part at a time, so that a long plan is never
   // held twice; their length goes first, so it is measured first.
-  constexpr size_t kPart = size_t{1} << 20;
+  // Parts this short are put together in memory the program has at hand already.
+  constexpr size_t kPart = size_t{64} << 10;
   const auto textLength = [](std::string_view value) { return uint64_t{4} + value.size(); };
   const auto replacedLength = [&textLength](const ReplacedFile& file) {
     return textLength(file.name) + 1 + textLength(file.oldBytes);
@@ -190,7 +221,7 @@ void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::str
                     replacedLength(head.sfv);
   for (const PlannedFile& file : files) {
     length += kFileFixedSize;
-    forEachText(file, [&length](const std::string& value) { length += 4 + value.size(); });
+    forEachText(file, [&length](std::string_view value) { length += 4 + value.size(); });
   }
   Writer start;
   start.bytes() = kMagic;
@@ -245,8 +276,10 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files) 
   return bytes;
 }
 
-std::string encodeEntry(const Entry& entry) {
-  Writer body;
+namespace {
+
+// The body of an entry before its texts.
+void writeEntryStart(Writer& body, const Entry& entry) {
   body.u8(static_cast<uint8_t>(entry.kind));
   body.u32(static_cast<uint32_t>(entry.file));
   body.u8(entry.stage);
@@ -254,14 +287,51 @@ std::string encodeEntry(const Entry& entry) {
                                 entry.newFingerprint, entry.newInode,
                                 static_cast<uint64_t>(entry.newSize)})
     body.u64(number);
-  body.text(entry.recipe);
-  body.text(entry.playlist);
+}
 
-  Writer out;
-  out.u32(static_cast<uint32_t>(body.bytes().size()));
-  out.bytes() += body.bytes();
-  out.u64(checksum(body.bytes()));
-  return std::move(out.bytes());
+}  // namespace
+
+void appendEntry(std::string& out, const Entry& entry) {
+  // The body goes straight after its length, which is filled in once it is known.
+  Writer writer;
+  std::string& bytes = writer.bytes();
+  bytes.swap(out);
+  const size_t start = bytes.size();
+  writer.u32(0);
+  writeEntryStart(writer, entry);
+  writer.text(entry.recipe);
+  writer.text(entry.playlist);
+  const size_t bodyLength = bytes.size() - start - 4;
+  for (size_t i = 0; i < 4; ++i)
+    bytes[start + i] = static_cast<char>((bodyLength >> (8 * i)) & 0xFF);
+  writer.u64(checksum(std::string_view(bytes).substr(start + 4, bodyLength)));
+  bytes.swap(out);
+}
+
+void writeEntry(const Entry& entry, const std::function<void(std::string_view)>& put) {
+  Writer start;
+  writeEntryStart(start, entry);
+  start.text(entry.recipe);
+  start.u32(static_cast<uint32_t>(entry.playlist.size()));
+  const size_t bodyLength = start.bytes().size() + entry.playlist.size();
+  Writer length;
+  length.u32(static_cast<uint32_t>(bodyLength));
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  XXH3_64bits_update(&state, start.bytes().data(), start.bytes().size());
+  XXH3_64bits_update(&state, entry.playlist.data(), entry.playlist.size());
+  Writer end;
+  end.u64(XXH3_64bits_digest(&state));
+  put(length.bytes());
+  put(start.bytes());
+  put(entry.playlist);
+  put(end.bytes());
+}
+
+std::string encodeEntry(const Entry& entry) {
+  std::string out;
+  appendEntry(out, entry);
+  return out;
 }
 
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
@@ -293,9 +363,13 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
   head.folder = in.text();
   head.folderDevice = in.u64();
   head.started = static_cast<int64_t>(in.u64());
-  head.nfo = readReplaced(in);
-  head.playlist = readReplaced(in);
-  head.nfoText = in.text();
+  const bool keep = files == HeadFiles::read;
+  head.nfo = readReplaced(in, keep);
+  head.playlist = readReplaced(in, keep);
+  if (keep)
+    head.nfoText = in.text();
+  else
+    in.skipText();
   const uint32_t count = in.u32();
   constexpr uint32_t kFilesBetweenCalls = 4096;
   // Room for every file at once (a long record would otherwise hold the files twice
@@ -311,7 +385,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     if (nowAndThen && (i + 1) % kFilesBetweenCalls == 0) nowAndThen();
   }
   decoded.fileCount = count;
-  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in);
+  if (version != kVersionWithoutSfv) head.sfv = readReplaced(in, keep);
   if (in.failed() || !in.atEnd()) {
     problem = "its contents are damaged";
     return std::nullopt;
@@ -349,7 +423,7 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
       decoded.damage = "an entry in it is damaged";
       break;
     }
-    decoded.entries.push_back(std::move(entry));
+    if (keep || entry.kind == EntryKind::finished) decoded.entries.push_back(std::move(entry));
     at += 4 + bodyLength + kChecksumSize;
   }
   decoded.length = at;

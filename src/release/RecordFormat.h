@@ -75,6 +75,10 @@ std::string encodeHead(const Head& head, const std::vector<PlannedFile>& files);
 void writeHead(const Head& head, const std::vector<PlannedFile>& files, std::string_view nfoText,
                const std::function<void(std::string_view)>& put);
 std::string encodeEntry(const Entry& entry);
+// The same bytes appended to `out`.
+void appendEntry(std::string& out, const Entry& entry);
+// The same bytes handed to `put` a part at a time, the playlist's bytes as they stand.
+void writeEntry(const Entry& entry, const std::function<void(std::string_view)>& put);
 
 struct Decoded {
   Head head;
@@ -94,8 +98,9 @@ struct Decoded {
 // A long record calls `nowAndThen` every few thousand files, so that a window can
 // handle its events meanwhile.
 // With HeadFiles::counted the files of the head are checked and counted but not kept
-// (head.files stays empty): enough to tell of a finished run, at a fraction of the
-// memory.
+// (head.files stays empty), nor are its text files, and of the entries, all checked,
+// only one that tells of the end is kept: enough to tell of a finished run, at a
+// fraction of the memory and time.
 enum class HeadFiles { read, counted };
 std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
                               const std::function<void()>& nowAndThen = {},

@@ -35,7 +35,7 @@ std::string recordPathOf(const RecordPlace& place, int age) {
          std::to_string(age) + ".qvr";
 }
 
-std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
+std::optional<platform::FolderLock> lockFolder(const RecordPlace& place, bool inFolderToo) {
   if (place.lockPath.empty()) return std::nullopt;
   const std::string folder = recordFolder();
   std::optional<platform::FolderLock> lock = [&] {
@@ -56,11 +56,19 @@ std::optional<platform::FolderLock> lockFolder(const RecordPlace& place) {
   // Nothing else works on the folder now: a temporary file there, or a head beside
   // the record, is what a run or an undo that was cut short left.
   platform::RemoveFileQuietly(headInProgress(place));
-  const std::string prefix = platform::kTemporaryPrefix;
-  for (const std::string& name : platform::ListFolderNames(place.folder))
-    if (name.compare(0, prefix.size(), prefix) == 0)
-      platform::RemoveFileQuietly(place.folder + "/" + name);
+  if (inFolderToo) removeLeftovers(place, leftoversIn(place));
   return lock;
+}
+
+std::vector<std::string> leftoversIn(const RecordPlace& place) {
+  std::vector<std::string> names;
+  for (std::string& name : platform::ListFolderNames(place.folder))
+    if (platform::IsTemporaryName(name)) names.push_back(std::move(name));
+  return names;
+}
+
+void removeLeftovers(const RecordPlace& place, const std::vector<std::string>& names) {
+  for (const std::string& name : names) platform::RemoveFileQuietly(place.folder + "/" + name);
 }
 
 std::string recordFolder() {

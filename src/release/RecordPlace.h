@@ -4,6 +4,7 @@
 // at a time on a folder.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FolderLock.h"
 
@@ -24,9 +25,14 @@ std::string recordPathOf(const RecordPlace& place, int age);
 // The lock of the folder of `place`, held by Make Release, Finish and Undo from the plan
 // to their end; nothing for a folder that does not exist. Another holder: IoError 32,
 // "Another Quaverly window is working on this folder. Try again when it has finished."
-// Taking it also removes the temporary files that a run or an undo cut short left in
-// the folder and beside the record.
-std::optional<platform::FolderLock> lockFolder(const RecordPlace& place);
+// Taking it also removes the temporary files that a run or an undo cut short left beside
+// the record and, with `inFolderToo`, in the folder (a caller that lists the folder
+// anyway removes those itself, with removeLeftovers).
+std::optional<platform::FolderLock> lockFolder(const RecordPlace& place, bool inFolderToo = true);
+// Removes the temporary files `names` from the folder of `place`; under its lock only.
+void removeLeftovers(const RecordPlace& place, const std::vector<std::string>& names);
+// The temporary files that a run or an undo cut short left in the folder of `place`.
+std::vector<std::string> leftoversIn(const RecordPlace& place);
 
 // The folder of the records of all source folders. Those that an earlier version kept
 // beside the settings move there the first time it is asked for; a name that the new

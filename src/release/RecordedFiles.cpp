@@ -7,8 +7,9 @@
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
-#include "platform/IoError.h"
+#include "platform/FileNames.h"
 #include "platform/FolderScan.h"
+#include "platform/IoError.h"
 #include "release/ContentFingerprint.h"
 #include "release/ReleaseRun.h"
 
@@ -60,7 +61,9 @@ public:
 
 private:
   bool runName(const PlannedFile& file, const std::string& name) const {
-    return name == file.newName || name == file.oldName || name == file.viaName ||
+    using platform::SameFileName;
+    return SameFileName(name, file.newName) || SameFileName(name, file.oldName) ||
+           SameFileName(name, file.viaName) ||
            name.compare(0, kCycleNamePrefix.size(), kCycleNamePrefix) == 0;
   }
 
@@ -140,10 +143,10 @@ private:
     bool tailNew = true;
     if (file.hasId3v1) {
       const std::string written = id3v1BlockOf(file);
-      found.tailOld = found.tail == file.id3v1Block;
+      found.tailOld = found.tail == file.oldId3v1();
       tailNew = found.tail == written;
-      if (!found.tailOld && !tailNew && !cutBetween(found.tail, written, file.id3v1Block) &&
-          !cutBetween(found.tail, file.id3v1Block, written))
+      if (!found.tailOld && !tailNew && !cutBetween(found.tail, written, file.oldId3v1()) &&
+          !cutBetween(found.tail, file.oldId3v1(), written))
         return State::unknown;
     }
     bool headNew = !file.coversHead();
@@ -186,9 +189,10 @@ private:
                              FoundFile& found) {
     const auto order = static_cast<id3v2::WriteOrder>(entry.stage);
     const std::string_view head = found.headTag;
+    const id3v2::Values values = file.id3v2Values();
     const auto isOld = [&](std::string_view old, size_t cut) {
       if (contentFingerprint(old, {}) != entry.oldHeadFingerprint) return false;
-      const std::string written = id3v2::renderedOver(old, file.id3v2Values);
+      const std::string written = id3v2::renderedOver(old, values);
       if (written.size() != head.size() || contentFingerprint(written, {}) != entry.newHeadFingerprint)
         return false;
       const auto same = [&](std::string_view tag, size_t from, size_t to) {
@@ -219,7 +223,8 @@ private:
   std::vector<std::string> names_;
   std::vector<bool> claimed_;
   std::unordered_multimap<uint64_t, size_t> byInode_;
-  std::unordered_map<std::string, size_t> byName_;
+  // The folder's names as the file system compares them (without case on Windows).
+  std::unordered_map<std::string, size_t, platform::FileNameHash, platform::FileNameEqual> byName_;
 };
 
 }  // namespace
@@ -261,7 +266,7 @@ void restoreTags(const platform::FolderScan& access, const std::string& folder,
     return opened->setModified(file.modified);
   }
   const bool tailBack = file.hasId3v1 && !found.tailOld;
-  const std::string_view oldTail = tailBack ? std::string_view(file.id3v1Block) : std::string_view();
+  const std::string_view oldTail = tailBack ? file.oldId3v1() : std::string_view();
   const int64_t tailAt = size - static_cast<int64_t>(id3v1::kBlockSize);
   // In place against the order the run wrote in, so that a kill here too leaves a head
   // that the recipe still rebuilds; where no order does, through a copy.

@@ -14,6 +14,33 @@ namespace {
 
 constexpr size_t kLinesListed = 10;
 
+// The room a record is read into, kept from one reading to the next: a long record
+// read into new memory each time costs more in that memory than in the reading. A
+// reading that begins while another is under way (a window handling its events while
+// a long record is decoded) gets room of its own.
+class RecordRoom {
+public:
+  RecordRoom() : bytes_(inUse_ ? &own_ : &kept_) { inUse_ = true; }
+  ~RecordRoom() {
+    if (bytes_ != &kept_) return;
+    inUse_ = false;
+    constexpr size_t kKept = size_t{8} << 20;
+    if (kept_.capacity() > kKept) std::string().swap(kept_);
+  }
+  RecordRoom(const RecordRoom&) = delete;
+  RecordRoom& operator=(const RecordRoom&) = delete;
+  std::string& bytes() { return *bytes_; }
+
+private:
+  static thread_local std::string kept_;
+  static thread_local bool inUse_;
+  std::string own_;
+  std::string* bytes_;
+};
+
+thread_local std::string RecordRoom::kept_;
+thread_local bool RecordRoom::inUse_ = false;
+
 }  // namespace
 
 LoadedRecord loadRecord(const std::string& sourceFolder, const std::function<void()>& keepAlive,
@@ -21,7 +48,8 @@ LoadedRecord loadRecord(const std::string& sourceFolder, const std::function<voi
   LoadedRecord loaded;
   loaded.place = recordPlaceOf(sourceFolder);
   if (loaded.place.recordPath.empty()) return loaded;
-  std::string bytes;
+  RecordRoom room;
+  std::string& bytes = room.bytes();
   const std::string newest = loaded.place.recordPath;
   for (int at = age < 0 ? 0 : age; at < (age < 0 ? kRunsKept : age + 1) && !loaded.exists; ++at) {
     loaded.place.recordPath = recordPathOf(loaded.place, at);

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/ShortText.h"
 #include "id3/Id3v2Update.h"
 #include "naming/NamingCheck.h"
 #include "release/RenameOrder.h"
@@ -15,47 +17,56 @@ class File;
 class FolderScan;
 }  // namespace platform
 
-// The tag values that the run cuts to fit their fields.
+// The tag values that the run cuts to fit their fields, a bit each: a plan holds two
+// for every file.
 struct TagCuts {
-  bool artist = false, title = false, album = false, comment = false, year = false;
+  bool artist : 1 = false;
+  bool title : 1 = false;
+  bool album : 1 = false;
+  bool comment : 1 = false;
+  bool year : 1 = false;
   bool any() const { return artist || title || album || comment || year; }
 };
 
-// What the run does with the file of one row.
+// What the run does with the file of one row. A plan holds one for every row of the
+// table, so its fields are laid out to leave no gaps and keep rare texts off the heap.
 struct PlannedFile {
   int row = 0;                   // 1 to count, in table order
-  std::string oldName, newName;  // plain names inside sourceFolder
   bool renames = false;          // the run will give the file newName
   bool writesTag = false;        // the run will rewrite its tag(s)
-  // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
-  // characters; the run turns it into Latin-1 as it writes it.
-  std::string title, artist, album, year, comment;
-
   // What planning found on disk under oldName.
-  bool present = false;    // a regular file that the run may tag and rename
-  int64_t size = 0;        // its size in bytes, when present
-  bool hasId3v1 = false;   // it ends with an ID3v1 block
-  std::string id3v1Block;  // those 128 bytes as planning read them
+  bool present = false;     // a regular file that the run may tag and rename
+  bool hasId3v1 = false;    // it ends with an ID3v1 block (id3v1Block)
+  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
+  bool hardLinked = false;  // more than one name: the new tag goes through a copy
+  bool variableBitrate = false;
+
+private:
+  bool valued_ = false;  // the ID3v2 values are set (see id3v2Values())
+
+public:
   // The values cut to fit the ID3v1 tag, and those with a character that it writes as
   // another; both only when the run writes an ID3v1 tag (the file has one or gets one).
   TagCuts cuts;
   TagCuts textChanged;
-
-  // The ID3v2 tag at the head of the file: what the run does with it, and the values it
-  // writes there (uncut, UTF-8).
+  // What the run does with the ID3v2 tag at the head of the file (see id3v2Values()).
   id3v2::Route id3v2 = id3v2::Route::none;
-  id3v2::Values id3v2Values;
-  std::string id3v2Frames;  // the frames the run sets there, "TIT2, TPE1, TRCK"
-  bool addsTags = false;    // a file without any tag that gets an ID3v1 tag (and an ID3v2 tag)
-
   // What the plan read of the audio (0 / empty when unknown). A plan made for a run
   // reads it only when the NFO template names it.
-  int64_t durationMs = 0;
   int bitrateKbps = 0;
-  bool variableBitrate = false;
   int sampleRate = 0;
   int channels = 0;
-  std::string encoder;  // "LAME 3.100", or empty
+  int64_t durationMs = 0;
+
+  std::string oldName, newName;  // plain names inside sourceFolder
+  // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
+  // characters; the run turns it into Latin-1 as it writes it.
+  std::string title, artist, album, year, comment;
+  std::string encoder;    // "LAME 3.100", or empty
+  ShortText id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
+  std::string viaName;    // the temporary name of the file that opens a cycle of renames
+
+  int64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
   // this, never by its name alone.
   std::uint64_t device = 0, inode = 0;
@@ -63,17 +74,59 @@ struct PlannedFile {
   // XXH3 of the bytes the run changes: the ID3v2 tag when the run writes one (see
   // coversHead()), then the last 128 bytes (fewer in a shorter file).
   std::uint64_t fingerprint = 0;
-  bool hardLinked = false;  // more than one name: the new tag goes through a copy
-  std::string viaName;      // the temporary name of the file that opens a cycle of renames
   // The file as the plan opened it, kept for the run, which writes only through it;
-  // empty when the plan was not made for a run or the open files ran out.
+  // empty when the plan was not made for a run, the run leaves its tags alone, or the
+  // open files ran out.
   std::shared_ptr<platform::File> opened;
+  // The 128 bytes of the ID3v1 block as planning read them, when hasId3v1.
+  id3v1::Block id3v1Block{};
 
   // Whether the run writes the ID3v2 tag at the head (and so the fingerprint covers it).
   bool coversHead() const { return id3v2 == id3v2::Route::inPlace || id3v2 == id3v2::Route::copy; }
 
   // The name the file has when the run is over.
   const std::string& finalName() const { return renames ? newName : oldName; }
+
+  // The ID3v1 block as planning read it; empty without one.
+  std::string_view oldId3v1() const {
+    return hasId3v1 ? std::string_view(id3v1Block.data(), id3v1Block.size()) : std::string_view();
+  }
+
+  // The values the run writes into the ID3v2 tag (uncut, UTF-8): the tag text above
+  // where the ID3v1 tag takes it whole, with the track number; all empty when the run
+  // writes no tag.
+  id3v2::Values id3v2Values() const;
+  // Sets them, once the tag text is set; a value is kept apart only where it is not
+  // that text.
+  void setId3v2Values(id3v2::Values values);
+
+private:
+  // The title, artist, album, year and comment of the ID3v2 tag, when one of them is
+  // not the tag text above (the ID3v1 tag cuts it, say).
+  struct Uncut {
+    std::string title, artist, album, year, comment;
+  };
+  // One pointer, copied with the file as its texts are.
+  class UncutBox {
+  public:
+    UncutBox() = default;
+    UncutBox(const UncutBox& other) : values_(other ? std::make_unique<Uncut>(*other) : nullptr) {}
+    UncutBox(UncutBox&&) noexcept = default;
+    UncutBox& operator=(const UncutBox& other) { return *this = UncutBox(other); }
+    UncutBox& operator=(UncutBox&&) noexcept = default;
+    UncutBox& operator=(std::unique_ptr<Uncut> values) {
+      values_ = std::move(values);
+      return *this;
+    }
+    explicit operator bool() const { return values_ != nullptr; }
+    const Uncut& operator*() const { return *values_; }
+    const Uncut* operator->() const { return values_.get(); }
+
+  private:
+    std::unique_ptr<Uncut> values_;
+  };
+  UncutBox uncut_;
+  ShortText track_;  // the ID3v2 tag's track number
 };
 
 struct ReleasePlan {
@@ -95,6 +148,9 @@ struct ReleasePlan {
   std::vector<RenameStep> order;
   // The folder as the plan opened it; the run renames and opens files relative to it.
   std::shared_ptr<const platform::FolderScan> folderAccess;
+  // The temporary files that a run or an undo cut short left in the folder, as the
+  // listing found them (a plan made for a run only).
+  std::vector<std::string> leftovers;
 };
 
 // The text of the error that a blocked plan gives: "Make Release cannot start:" and

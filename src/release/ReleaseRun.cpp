@@ -23,8 +23,8 @@ id3v1::Block id3v1BlockWritten(const PlannedFile& file, const id3v1::Block& old)
 
 std::string id3v1BlockOf(const PlannedFile& file) {
   id3v1::Block old{};
-  if (file.hasId3v1 && file.id3v1Block.size() == old.size())
-    std::copy(file.id3v1Block.begin(), file.id3v1Block.end(), old.begin());
+  if (file.hasId3v1)
+    old = file.id3v1Block;
   else if (file.addsTags)
     old[id3v1::kGenreOffset] = static_cast<char>(kOtherGenre);
   else

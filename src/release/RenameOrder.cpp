@@ -1,23 +1,39 @@
 #include "release/RenameOrder.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+
+#include "platform/FileNames.h"
 
 namespace quaverly {
 
 std::vector<RenameStep> orderRenames(const std::vector<RenameMove>& moves) {
   constexpr size_t kNone = static_cast<size_t>(-1);
-  std::unordered_map<std::string_view, size_t> movingFrom;
-  movingFrom.reserve(moves.size());
-  for (size_t i = 0; i < moves.size(); ++i) movingFrom.emplace(moves[i].from, i);
+  // The moves by the hashes of their sources, looked up by halves: 16 bytes a move, where
+  // a hash table takes some 50. Names compare as the file system compares them: on
+  // Windows a move onto "B.MP3" waits for the file "b.mp3" to move away.
+  std::vector<std::pair<size_t, uint32_t>> byFrom(moves.size());
+  for (size_t i = 0; i < moves.size(); ++i)
+    byFrom[i] = {platform::FileNameHashValue(moves[i].from), static_cast<uint32_t>(i)};
+  std::sort(byFrom.begin(), byFrom.end());
+  const auto movingFrom = [&](std::string_view name) {
+    const size_t hash = platform::FileNameHashValue(name);
+    for (auto at =
+             std::lower_bound(byFrom.begin(), byFrom.end(), std::pair<size_t, uint32_t>{hash, 0});
+         at != byFrom.end() && at->first == hash; ++at)
+      if (platform::SameFileName(moves[at->second].from, name)) return size_t{at->second};
+    return kNone;
+  };
   // waiter[i]: the move whose target is the name that move i frees.
   std::vector<size_t> waiter(moves.size(), kNone);
   std::vector<bool> blocked(moves.size(), false);  // its target is another move's source
   for (size_t i = 0; i < moves.size(); ++i) {
-    const auto holder = movingFrom.find(moves[i].to);
-    if (holder == movingFrom.end() || holder->second == i) continue;
-    waiter[holder->second] = i;
+    const size_t holder = movingFrom(moves[i].to);
+    if (holder == kNone || holder == i) continue;
+    waiter[holder] = i;
     blocked[i] = true;
   }
+  byFrom = {};
 
   std::vector<RenameStep> steps;
   steps.reserve(moves.size() + 1);

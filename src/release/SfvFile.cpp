@@ -59,33 +59,38 @@ uint32_t fileCrc32(const std::string& path, const std::atomic<bool>* cancel) {
   return crc;
 }
 
-std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
+std::vector<FileCrc> filesCrc32(size_t count, const std::function<std::string(size_t)>& pathOf,
                                 const std::atomic<bool>* cancel) {
-  std::vector<FileCrc> crcs(paths.size());
+  std::vector<FileCrc> crcs(count);
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
       try {
-        crcs[i].crc = fileCrc32(paths[i], cancel);
+        crcs[i].crc = fileCrc32(pathOf(i), cancel);
       } catch (...) {
         crcs[i].failure = std::current_exception();
       }
     }
   };
-  const unsigned threads = std::min<size_t>(
-      paths.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+  const unsigned threads =
+      std::min<size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
   std::vector<std::jthread> helpers;
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   return crcs;
 }
 
+std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
+                                const std::atomic<bool>* cancel) {
+  return filesCrc32(
+      paths.size(), [&paths](size_t i) { return paths[i]; }, cancel);
+}
+
 void writeSfv(const std::string& folder, const std::string& sfvName,
-              const std::vector<std::string>& names) {
-  std::vector<std::string> paths;
-  paths.reserve(names.size());
-  for (const std::string& name : names) paths.push_back(folder + name);
-  const std::vector<FileCrc> crcs = filesCrc32(paths);
+              const std::vector<std::string_view>& names) {
+  // Each path is made as its file is read: a release of many files holds no list of them.
+  const std::vector<FileCrc> crcs =
+      filesCrc32(names.size(), [&](size_t i) { return std::string(folder).append(names[i]); });
   TextFileWriter sfv(folder + sfvName);
   sfv.writeLine(sfvHeaderLine());
   for (size_t i = 0; i < names.size(); ++i) {

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaverly {
@@ -14,7 +16,7 @@ namespace quaverly {
 // The file is put in place whole. Throws IoError, for the first file in `names` that
 // cannot be read.
 void writeSfv(const std::string& folder, const std::string& sfvName,
-              const std::vector<std::string>& names);
+              const std::vector<std::string_view>& names);
 
 // The CRC-32 of the whole file, read in large blocks. A file that is not a regular
 // file is refused (ERROR_INVALID_DATA); `cancel` set ends the reading with 0. Throws
@@ -29,6 +31,10 @@ struct FileCrc {
   std::exception_ptr failure;
 };
 std::vector<FileCrc> filesCrc32(const std::vector<std::string>& paths,
+                                const std::atomic<bool>* cancel = nullptr);
+// The same for `count` files, the path of each given by `pathOf`, called once a file
+// from any of the threads.
+std::vector<FileCrc> filesCrc32(size_t count, const std::function<std::string(size_t)>& pathOf,
                                 const std::atomic<bool>* cancel = nullptr);
 
 // What checking an SFV file against its folder found.

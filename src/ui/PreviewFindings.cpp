@@ -27,7 +27,7 @@ PreviewMarks previewMarks(const ReleasePlan& plan, const QString& firstNote) {
     if (file.id3v2Frames.empty() || file.row < 1) continue;
     const auto [set, added] =
         frameSets.emplace(file.id3v2Frames, static_cast<uint16_t>(marks.frameSets.size()));
-    if (added) marks.frameSets.push_back(toQt(file.id3v2Frames));
+    if (added) marks.frameSets.push_back(toQt(file.id3v2Frames.str()));
     if (marks.frameSetOfRow.size() < static_cast<size_t>(file.row))
       marks.frameSetOfRow.resize(static_cast<size_t>(file.row));
     marks.frameSetOfRow[static_cast<size_t>(file.row - 1)] = set->second;

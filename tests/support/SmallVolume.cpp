@@ -56,6 +56,15 @@ struct SmallVolume::Lock {
 };
 #endif
 
+void ExpectDiskFull(const std::function<void()>& write) {
+  try {
+    write();
+    ADD_FAILURE() << "a write onto a full disk succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::diskFull) << error.what();
+  }
+}
+
 bool SmallVolume::available() {
   std::error_code ignored;
   return !volumeRoot().empty() && fs::is_directory(volumeRoot(), ignored);

@@ -9,6 +9,7 @@
 // programs share), and each finds it empty.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@
                   "mounts one when run as root)"
 
 namespace quaverly::test {
+
+// Expects `write` to fail on the full disk, with the program's error of that kind.
+void ExpectDiskFull(const std::function<void()>& write);
 
 class SmallVolume {
 public:

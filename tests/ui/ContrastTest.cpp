@@ -252,11 +252,13 @@ protected:
 };
 
 TEST_P(StyleTest, EveryPageAndTheDialogAreReadableAndShowTheirTextsWhole) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
-      "elide)");
   QStyle* style = QStyleFactory::create(GetParam());
-  if (!style) GTEST_SKIP() << GetParam() << " is not installed (Debian: adwaita-qt6)";
+  if (!style) {
+    if (QUAVERLY_ON_WINDOWS)
+      GTEST_SKIP() << "Skipped on Windows: needs the " << GetParam()
+                   << " style of Linux desktops (adwaita-qt6)";
+    GTEST_SKIP() << GetParam() << " is not installed (Debian: adwaita-qt6)";
+  }
   QApplication::setStyle(style);
   startOverFiles();
   expectWhole(window.get(), GetParam());

@@ -41,7 +41,8 @@ protected:
     auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
     ASSERT_NE(pause, nullptr);
     ASSERT_NE(planning, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !pause->isActive() && !planning->busy(); }, kPatienceMs));
   }
   QStringList previewTexts() const {
     QStringList texts;
@@ -53,9 +54,6 @@ protected:
 };
 
 TEST_F(FolderAndPreviewTest, LongPreviewLinesAreShownWholeAndTheListScrollsToTheLongest) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
-      "elide)");
   const std::string longName = "01 - " + std::string(150, 'x') + " (Extended Mix).mp3";
   writeMp3s({"a.mp3", "b.mp3"});
   start();

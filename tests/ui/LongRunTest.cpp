@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "WizardFixture.h"
 #include "naming/FileNaming.h"
@@ -52,9 +53,6 @@ protected:
 };
 
 TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) {
-  QUAVERLY_POSIX_ONLY(
-      "the order of Qt's POSIX event dispatcher (on Windows a zero-time timer runs before "
-      "the run asks its question; to be looked into)");
   auto* progress = find<QProgressBar>("progress");
   auto* stop = find<QPushButton>("btnStop");
   EXPECT_FALSE(progress->isVisible());
@@ -130,9 +128,6 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
 }
 
 TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) {
-  QUAVERLY_POSIX_ONLY(
-      "the order of Qt's POSIX event dispatcher (on Windows a zero-time timer runs inside "
-      "the run; to be looked into)");
   std::function<bool(int, int)> windowHook;
   QTimer::singleShot(0, [&] { windowHook = project.onProgress; });
   click("btnMakeRelease");
@@ -145,15 +140,21 @@ TEST_F(LongRunTest, ARunLeftAloneCountsEveryFileAndLetsGoOfTheWindowAfterwards) 
   // The preview of the renamed files' old names is history.
   EXPECT_TRUE(project.previewLines.empty());
 
-  // Answered No: nothing runs, and nothing is left locked or shown. (Whether the window
-  // shows itself busy while the run plans depends on how long planning takes, so a busy
-  // machine may see it: only what is left afterwards is checked.)
+  // Answered No: nothing runs, and the folder keeps every name and byte. (A plan, or
+  // the listing after the No, that takes long may show the window busy meanwhile.)
   answer = platform::IDNO;
   boxes.clear();
+  const auto folder = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(music.path()))
+      files[entry.path().filename().string()] = music.read(entry.path().filename().string());
+    return files;
+  };
+  type("Edit5", "%track%_again.mp3");  // names that a run would give
+  const auto before = folder();
   click("btnMakeRelease");
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(filesRenamed(), kFiles);  // as the first run left them
-  EXPECT_FALSE(project.onProgress);
+  EXPECT_TRUE(folder() == before);
   EXPECT_FALSE(find<QProgressBar>("progress")->isVisible());
   EXPECT_TRUE(find<QComboBox>("Edit5")->isEnabled());
 }

@@ -16,9 +16,6 @@ namespace quaverly {
 namespace {
 
 constexpr int secondMs = 1000;
-// How long a test waits for a rendering that is not about speed (a sanitized build
-// renders a template of 100,000 lines slowly).
-constexpr int patienceMs = 20 * secondMs;
 
 const std::string boxTemplate =
     "[config]\r\nSUPPLIER=10\r\n%NFOSTART%\r\n+------------------+\r\n"
@@ -45,7 +42,7 @@ protected:
     click("btnPreviewNfo");
     auto* preview = find<NfoPreviewWindow>("nfoPreview");
     if (preview && !preview->isVisible()) ADD_FAILURE() << "the preview did not open";
-    if (preview && !QTest::qWaitFor([&] { return !status().isEmpty(); }, patienceMs))
+    if (preview && !QTest::qWaitFor([&] { return !status().isEmpty(); }, test::kPatienceMs))
       ADD_FAILURE() << "the preview showed nothing";
     return preview;
   }

@@ -55,9 +55,6 @@ TEST_F(ReleaseRulesTest, PageTwoChecksTheFoldersSfvFileOfItsOwn) {
 }
 
 TEST_F(ReleaseRulesTest, TheAudioOfEachRowAndTheReleaseSummaryAndTheSfvOfTheRun) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so "
-      "labels elide)");
   writeTracks();
   writeSettings("cNFO=0\r\ncSFV=1\r\n");
   openFolder();

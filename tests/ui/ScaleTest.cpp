@@ -90,9 +90,6 @@ protected:
 };
 
 TEST_F(ScaleTest, TenThousandFilesGoThroughEveryPageAndTheStatusLineIsPaintedSparingly) {
-  QUAVERLY_POSIX_ONLY(
-      "the speed of Linux file calls (10,000 files take minutes under wine, which changes "
-      "how often the status line is painted)");
   start();
   type("Edit1", QString::fromStdString(music.path()));
   type("Edit4", "kv98");

@@ -102,9 +102,6 @@ TEST_F(TextEntryTest, GridCellsKeepTheFirstLine) {
 
 // The preview says where the ID3v1 tag cannot hold a letter, before anything is written.
 TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
-      "elide)");
   writeMp3s({"a.mp3", "b.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));

@@ -101,7 +101,7 @@ TEST_F(UndoReleaseTest, UndoFollowsTheRecordPutsTheOldFilesBackAndThePreviewLook
 
   // The rows name files that are there again: the preview and its findings come back.
   auto* list = find<QListWidget>("lf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, kPatienceMs));
   EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> ")) << list->item(0)->text().toStdString();
   EXPECT_FALSE(find<QLabel>("lFindings")->text().isEmpty()) << "c.mp3 has no tag";
 

@@ -55,6 +55,11 @@ inline std::string templateFolder() {
   return std::string(QT_TESTCASE_SOURCEDIR) + "/../templates";
 }
 
+// How long a test waits for work that the window does off its thread or at a later
+// turn of its event loop: long enough for a loaded machine or wine, short of a hang.
+// What a test says of speed it says with its own, shorter limit.
+inline constexpr int kPatienceMs = 120000;
+
 class WizardFixture : public ::testing::Test, protected FakeDesktop {
 protected:
   // The window goes first, while the desktop it shows its boxes on is still there.
@@ -85,7 +90,7 @@ protected:
   void settle() const {
     const auto* planning = window->findChild<LatestOnlyWorker*>("previewPlanning");
     if (planning) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !planning->busy(); }, 10000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !planning->busy(); }, kPatienceMs));
     }
   }
 

@@ -352,9 +352,6 @@ TEST_F(WizardWindowTest, PreviewMarksOnlyCutsOfATagTheRunWritesAndNamesTheId3v2F
 }
 
 TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
-  QUAVERLY_POSIX_ONLY(
-      "the text widths of the Linux test fonts (wine's stand-in fonts are wider, so labels "
-      "elide)");
   writeMp3s({"a.mp3", "b.mp3", "c.mp3"});
   start();
   type("Edit1", QString::fromStdString(music.path()));

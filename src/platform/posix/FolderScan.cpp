@@ -36,6 +36,23 @@ bool mayWrite(int folder, const char* name, const struct stat& info) {
   return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
 }
 
+// Opens the entry `name` of the folder without following a link and without waiting.
+// A look at a file leaves its access time as it was, so that looking at a folder
+// (every Preview does) writes nothing at all to the disk; only the owner of a file and
+// root may ask for that, so anyone else's file is opened the usual way.
+int openEntry(int folder, const char* name, bool forWriting) {
+  const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd;
+  do {
+    fd = ::openat(folder, name, flags | O_NOATIME);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 || errno != EPERM) return fd;
+  do {
+    fd = ::openat(folder, name, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Reads the head of the file on to `length` bytes from where `facts.head` ends; a
 // shorter read (the file shrank meanwhile) keeps what came.
 void readHead(int fd, uint64_t length, FileFacts& facts) {
@@ -112,11 +129,7 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
     facts.openError = ENOENT;
     return;
   }
-  int fd;
-  do {
-    fd = ::openat(fd_, name.c_str(),
-                  (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openEntry(fd_, name.c_str(), forWriting);
   if (fd < 0 && forWriting && errno == EISDIR) {
     facts.kind = EntryKind::folder;
     return;
@@ -186,11 +199,7 @@ int FolderScan::identityOf(const std::string& name, FileIdentity& identity) cons
 int FolderScan::open(const std::string& name, bool forWriting, std::optional<File>& file) const {
   file.reset();
   if (fd_ < 0 || !plainName(name)) return ENOENT;
-  int fd;
-  do {
-    fd = ::openat(fd_, name.c_str(),
-                  (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openEntry(fd_, name.c_str(), forWriting);
   if (fd < 0) return errno;
   struct stat info {};
   int failure = ::fstat(fd, &info) != 0 ? errno : 0;
