@@ -105,7 +105,10 @@ QSize PreviewList::entrySize(const PreviewMarks& marks) const {
     }
     for (const QString& text : texts) {
       option.text = text;
-      size = size.expandedTo(style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this));
+      const QSize needed = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+      // A mark is no taller than its line: it makes the entry wider only.
+      size = size.isValid() && marked ? QSize(std::max(size.width(), needed.width()), size.height())
+                                      : size.expandedTo(needed);
     }
   }
   return size;
