@@ -80,7 +80,8 @@ struct Folder {
   void reset() const {
     for (const auto& entry : std::filesystem::directory_iterator(music.path()))
       std::filesystem::remove(entry.path());
-    for (const std::string& path : paths) bench::writeSparseMp3(path, kAudio + static_cast<int64_t>(tag.size()), tag);
+    for (const std::string& path : paths)
+      bench::writeSparseMp3(path, kAudio + static_cast<int64_t>(tag.size()), tag);
   }
 };
 

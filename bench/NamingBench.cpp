@@ -143,8 +143,13 @@ void BM_NewNameAccented(benchmark::State& state) {
   static const TrackTable accented = [] {
     TrackTable tracks = preparedProject().tracks;
     for (int r = 1; r <= tracks.count(); ++r) {
-      tracks.cell(2, r) = "\xC3\x89" "DITH & C\xC3\x89LINE";         // ÉDITH & CÉLINE
-      tracks.cell(3, r) = "\xC3\x87" "a Ira, \xC5\x81\xC3\x93" "D\xC5\xB9";  // Ça Ira, ŁÓDŹ
+      tracks.cell(2, r) =
+          "\xC3\x89"
+          "DITH & C\xC3\x89LINE";  // ÉDITH & CÉLINE
+      tracks.cell(3, r) =
+          "\xC3\x87"
+          "a Ira, \xC5\x81\xC3\x93"
+          "D\xC5\xB9";  // Ça Ira, ŁÓDŹ
     }
     return tracks;
   }();

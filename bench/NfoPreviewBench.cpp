@@ -1,6 +1,6 @@
-// The NFO preview's refresh (renderWithCuts: the text and every value cut) over a release of 100 tracks, for each shipped
-// template, against one render() of the same release into its file: the preview must
-// not cost more than writing the file, and each refresh must stay within 5 ms. Two
+// The NFO preview's refresh (renderWithCuts: the text and every value cut) over a release of 100
+// tracks, for each shipped template, against one render() of the same release into its file: the
+// preview must not cost more than writing the file, and each refresh must stay within 5 ms. Two
 // oversized inputs (a template of 100,000 lines, notes of 10,000 lines) show what a
 // refresh costs at the far end.
 

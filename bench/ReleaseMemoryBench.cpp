@@ -47,9 +47,10 @@ int measure() {
   const double prepared = peakMib();
   makeRelease(project);
   const double released = peakMib();
-  std::printf("Peak memory over %d rows: %.1f MiB prepared, %.1f MiB after Make Release (%s); "
-              "the release added %.1f MiB (target: the engine at most 64 MiB)\n",
-              kRows, prepared, released, project.statusText.c_str(), released - prepared);
+  std::printf(
+      "Peak memory over %d rows: %.1f MiB prepared, %.1f MiB after Make Release (%s); "
+      "the release added %.1f MiB (target: the engine at most 64 MiB)\n",
+      kRows, prepared, released, project.statusText.c_str(), released - prepared);
   platform::SetMessageBoxHandler(nullptr);
   platform::SetProgramPathForTesting("");
   return project.statusText == "All Done." ? 0 : 1;

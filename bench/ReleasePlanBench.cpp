@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
                                     true),
        benchmark::RegisterBenchmark("Crc32/10000x64KiB", crcRun, &release),
        benchmark::RegisterBenchmark("PlanRelease/10000x64KiB", planRun, &release),
-       benchmark::RegisterBenchmark("PlanWithoutAudio/10000x64KiB", planWithoutAudioRun,
-                                    &release)},
+       benchmark::RegisterBenchmark("PlanWithoutAudio/10000x64KiB", planWithoutAudioRun, &release)},
       4, 5);
   quaverly::platform::SetProgramPathForTesting("");
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "SparseFiles.h"
+#include "actions/MakeRelease.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
 #include "project/ReleaseProject.h"
-#include "actions/MakeRelease.h"
 #include "support/TempDir.h"
 
 namespace quaverly::bench {

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   reporter.run({benchmark::RegisterBenchmark("ReadBytes/100MiB", readBytes, &path),
                 benchmark::RegisterBenchmark("LoadSettings/100MiB", loadSettings, &path)},
                2, 5);
-  reporter.printRatio("settings load / read of 100 MiB", "LoadSettings/100MiB",
-                      "ReadBytes/100MiB", " (target 10 or less)");
+  reporter.printRatio("settings load / read of 100 MiB", "LoadSettings/100MiB", "ReadBytes/100MiB",
+                      " (target 10 or less)");
   const auto load = reporter.seconds.find("LoadSettings/100MiB");
   if (load != reporter.seconds.end())
     std::printf("Load of 100 MiB: %.0f ms (target under 1000 ms)\n", load->second);

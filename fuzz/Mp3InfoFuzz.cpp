@@ -1,7 +1,7 @@
 // Any bytes as an MP3 file: read its tag, change every value, save.
 #include "FuzzSupport.h"
-#include "platform/IoError.h"
 #include "id3/MP3Info.h"
+#include "platform/IoError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quaverly;

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   project.templateName = "fuzz.qvt";
   project.sourceFolder = fuzz::scratchFolder();
   for (const char* number : {"01", "02"})
-    project.tracks.append({std::string(number) + ".mp3", number, "Artist %TRACK%",
-                           "Title %RELNOTES%", ""});
+    project.tracks.append(
+        {std::string(number) + ".mp3", number, "Artist %TRACK%", "Title %RELNOTES%", ""});
   project.nfo.releaseName = "%TRACK% %RELNOTES% %TRACKNAME%";
   size_t statusChanges = 0;
   project.onStatusChanged = [&] { ++statusChanges; };

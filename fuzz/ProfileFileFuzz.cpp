@@ -2,8 +2,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "platform/IoError.h"
 #include "core/ProfileFile.h"
+#include "platform/IoError.h"
 
 namespace {
 

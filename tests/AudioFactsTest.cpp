@@ -42,7 +42,8 @@ const FrameFormat k64Mono = {MpegVersion::mpeg1, 5, 1, true};
 // Frames of changing bitrates, as a VBR encoder writes them; their total bytes in `bytes`.
 std::string variableFrames(int count, uint32_t& bytes) {
   std::string audio;
-  for (int i = 0; i < count; ++i) audio += test::frame(i % 3 == 0 ? k320 : i % 3 == 1 ? k128 : k64Mono);
+  for (int i = 0; i < count; ++i)
+    audio += test::frame(i % 3 == 0 ? k320 : i % 3 == 1 ? k128 : k64Mono);
   bytes = static_cast<uint32_t>(audio.size());
   return audio;
 }
@@ -56,12 +57,15 @@ TEST(AudioFacts, ConstantBitrateFromTheFrames) {
   const Case cases[] = {
       {"bare frames", "", ""},
       {"an ID3v1 block after them", "", id3v1},
-      {"an ID3v2 tag before them", test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "Title"))), ""},
-      {"both tags", test::id3v2Tag(4, test::id3v2Frame(4, "TIT2", test::textBody(3, "Title")), 512), id3v1},
+      {"an ID3v2 tag before them",
+       test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "Title"))), ""},
+      {"both tags", test::id3v2Tag(4, test::id3v2Frame(4, "TIT2", test::textBody(3, "Title")), 512),
+       id3v1},
   };
   for (const Case& c : cases) {
     const AudioFacts facts = factsOf(c.head + test::frames(k128, 250) + c.tail);
-    EXPECT_EQ(facts.durationMs, framesTime(k128, 250)) << c.what;  // 6 s: TagLib's 250 × 384 × 8 / 128
+    EXPECT_EQ(facts.durationMs, framesTime(k128, 250))
+        << c.what;  // 6 s: TagLib's 250 × 384 × 8 / 128
     EXPECT_EQ(facts.bitrateKbps, 128) << c.what;
     EXPECT_FALSE(facts.variableBitrate) << c.what;
     EXPECT_EQ(facts.sampleRate, 48000) << c.what;
@@ -77,7 +81,8 @@ TEST(AudioFacts, AnApeTagAtTheEndIsNotPlayed) {
   std::string footer = "APETAGEX";
   footer.resize(32, '\0');
   const uint32_t size = 4000 + 32;  // items and footer, no header
-  for (int i = 0; i < 4; ++i) footer[12 + static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    footer[12 + static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
   const AudioFacts facts = factsOf(test::frames(k128, 250) + ape + footer);
   EXPECT_EQ(facts.durationMs, framesTime(k128, 250));
 }
@@ -141,7 +146,9 @@ TEST(AudioFacts, BadAudioIsUnknownAndSaysWhy) {
   };
   const Case cases[] = {
       {"no frame at all", std::string(20000, 'x'), "no MPEG audio frame was found in it"},
-      {"tags only", test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "T"))) + test::id3Block("t", "", "", "", "", 1),
+      {"tags only",
+       test::id3v2Tag(3, test::id3v2Frame(3, "TIT2", test::textBody(0, "T"))) +
+           test::id3Block("t", "", "", "", "", 1),
        "it holds tags but no audio"},
       {"an empty file", "", "it holds tags but no audio"},
       {"free format", freeFrames, "no MPEG audio frame was found in it"},
@@ -166,8 +173,8 @@ TEST(AudioFacts, TheFirstFrameIsLookedForInTheFirstMebibyte) {
 
 TEST(AudioFacts, PlayTimeText) {
   const std::pair<int64_t, const char*> cases[] = {
-      {0, "?:??"},          {499, "0:00"},           {500, "0:01"},       {257000, "4:17"},
-      {3127000, "52:07"},   {3599499, "59:59"},      {3727000, "1:02:07"}, {36000000, "10:00:00"},
+      {0, "?:??"},        {499, "0:00"},      {500, "0:01"},        {257000, "4:17"},
+      {3127000, "52:07"}, {3599499, "59:59"}, {3727000, "1:02:07"}, {36000000, "10:00:00"},
   };
   for (const auto& [ms, text] : cases) EXPECT_EQ(playTimeText(ms), text) << ms;
 }

@@ -1,8 +1,8 @@
 // The program's command line, run as a user runs it: the real binary in a child
 // process, with an environment the test chooses.
 
-#include "support/Portable.h"
 #include <gtest/gtest.h>
+#include "support/Portable.h"
 
 #include <chrono>
 #include <filesystem>

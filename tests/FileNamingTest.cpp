@@ -72,10 +72,20 @@ TEST(FileNaming, WorkedExamplesAndEdgeCases) {
       {"fixed.mp3", "kv98", builtIn, trackRow("07", "A", "T"), "fixed.mp3"},
       // Lower case: every letter that has a simple lower case; bytes that are not UTF-8
       // (here Latin-1 capitals) stay as they are.
-      {"%artist%.MP3", "", builtIn, trackRow("01", "\xC3\x89" "COLE", "T"), "\xC3\xA9" "cole.mp3"},
+      {"%artist%.MP3", "", builtIn,
+       trackRow("01",
+                "\xC3\x89"
+                "COLE",
+                "T"),
+       "\xC3\xA9"
+       "cole.mp3"},
       {"%artist%_%title%.mp3", "", builtIn,
-       trackRow("01", "\xC5\x81\xC3\x93" "D\xC5\xB9", "\xD0\x9C\xD0\x98\xD0\xA0 \xE6\x97\xA5"),
-       "\xC5\x82\xC3\xB3" "d\xC5\xBA_\xD0\xBC\xD0\xB8\xD1\x80_\xE6\x97\xA5.mp3"},
+       trackRow("01",
+                "\xC5\x81\xC3\x93"
+                "D\xC5\xB9",
+                "\xD0\x9C\xD0\x98\xD0\xA0 \xE6\x97\xA5"),
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA_\xD0\xBC\xD0\xB8\xD1\x80_\xE6\x97\xA5.mp3"},
       {"%artist%.MP3", "", builtIn, trackRow("01", "\xC4RGER \xDC", "T"), "\xC4rger_\xDC.mp3"},
       // Steps run in order over the whole text, inserted text included: the blanks become
       // a run of three that step 4 shortens, and "(_)" is not "()".

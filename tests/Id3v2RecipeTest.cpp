@@ -35,7 +35,8 @@ std::vector<Case> cases() {
        id3v2Tag(3, id3v2Frame(3, "TIT2", textBody(0, std::string(300, 't'))) + pictureFrame, 64),
        {"T", "", "", "", "", ""}},
       {"a tag of version 2.4",
-       id3v2Tag(4, id3v2Frame(4, "TIT2", textBody(3, "Old")) + id3v2Frame(4, "APIC", picture(20000)),
+       id3v2Tag(4,
+                id3v2Frame(4, "TIT2", textBody(3, "Old")) + id3v2Frame(4, "APIC", picture(20000)),
                 512),
        {"New Title", "", "", "", "", ""}},
   };

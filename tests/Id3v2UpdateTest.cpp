@@ -2,16 +2,16 @@
 // grows, never at the cost of an audio byte, also under a full disk or a kill.
 #include "id3/Id3v2Update.h"
 
-#include "support/Portable.h"
 #include <chrono>
 #include <filesystem>
+#include "support/Portable.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/File.h"
 #include "platform/IoError.h"
-#include "support/Id3v2Bytes.h"
 #include "support/ChildProcess.h"
+#include "support/Id3v2Bytes.h"
 #include "support/Mp3Bytes.h"
 #include "support/SmallVolume.h"
 #include "support/TempDir.h"

@@ -52,8 +52,8 @@ TEST(IncludeOrderTest, NoFileIncludesAFolderFurtherAlong) {
       const auto theirs = kRank.find(inc.folder);
       if (theirs == kRank.end()) continue;  // a library's header, such as <QWidget> or taglib/
       EXPECT_LE(theirs->second, own->second)
-          << fs::relative(file, src).string() << ":" << inc.line << " includes "
-          << inc.folder << "/, which depends on " << folder << "/";
+          << fs::relative(file, src).string() << ":" << inc.line << " includes " << inc.folder
+          << "/, which depends on " << folder << "/";
     }
   }
   EXPECT_GT(filesRead, 20);

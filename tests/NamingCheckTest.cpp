@@ -111,10 +111,9 @@ TEST(NamingCheck, ANameThatAFileOfTheRunGivesUpIsFreeWhicheverRowComesFirst) {
   TempDir dir;
   for (const char* name : {"a.mp3", "b.mp3", "x.mp3", "y.mp3", "p.mp3", "q.mp3", "kept.mp3"})
     dir.write(name, kAudio);
-  const ReleaseProject project =
-      projectOver(dir, {renaming("a.mp3", "c.mp3"), renaming("b.mp3", "a.mp3"),
-                        renaming("x.mp3", "y.mp3"), renaming("y.mp3", "z.mp3"),
-                        renaming("p.mp3", "q.mp3"), renaming("q.mp3", "kept.mp3")});
+  const ReleaseProject project = projectOver(
+      dir, {renaming("a.mp3", "c.mp3"), renaming("b.mp3", "a.mp3"), renaming("x.mp3", "y.mp3"),
+            renaming("y.mp3", "z.mp3"), renaming("p.mp3", "q.mp3"), renaming("q.mp3", "kept.mp3")});
   EXPECT_EQ(summary(checkNames(project)), (std::vector<std::string>{"5 nameTaken", "6 nameTaken"}));
   EXPECT_EQ(rowsLeftBehind(project), (std::vector<int>{5, 6}));
 }
@@ -156,7 +155,8 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
                                  "a\x01",
                                  "a\x1F",
                                  "a\x7F",
-                                 "a\xC2\x85" "b",  // NEL, a control character beyond ASCII
+                                 "a\xC2\x85"
+                                 "b",  // NEL, a control character beyond ASCII
                                  "a.",
                                  "a ",
                                  "..",
@@ -165,8 +165,9 @@ TEST(NamingCheck, NamesThatWindowsCannotHold) {
                                " a.mp3",
                                "a.b.c",
                                "\xE9t\xE9.mp3",
-                               "\xC2\xA0" "a\xC3\x85.mp3",  // a no-break space and a capital A with a ring
-                               "\xC2.mp3",  // a lone lead byte is no control character
+                               "\xC2\xA0"
+                               "a\xC3\x85.mp3",  // a no-break space and a capital A with a ring
+                               "\xC2.mp3",       // a lone lead byte is no control character
                                "a[1]{2}+,;=!.mp3",
                                std::string(255, 'x')};
   TempDir dir;

@@ -66,7 +66,7 @@ std::string todaysStamp() {
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  #ifdef _WIN32
+#ifdef _WIN32
   ::localtime_s(&local, &now);
 #else
   ::localtime_r(&now, &local);

@@ -177,8 +177,7 @@ TEST_F(NfoRendererTest, TemplateRulesAndEdgeCases) {
       {"Ctrl-Z ends the text", "%NFOSTART%\r\nkept\r\ncut\x1a off\r\nnever\r\n", rows,
        "kept\r\ncut\r\n"},
       {"a setting after the Ctrl-Z still counts",
-       "[config]\r\n%NFOSTART%\r\n<%RELNAME%>\x1a\r\nrelname=8\r\n", rows,
-       "< Artist >\r\n"},
+       "[config]\r\n%NFOSTART%\r\n<%RELNAME%>\x1a\r\nrelname=8\r\n", rows, "< Artist >\r\n"},
       {"a lone LF is part of the line; CR alone ends it", "%NFOSTART%\ra\nb\rc\r\n", rows,
        "a\nb\r\nc\r\n"},
       {"a marker as the last line gives one empty line", "x\r\n%NFOSTART%", rows, "\r\n"},
@@ -270,8 +269,9 @@ TEST_F(NfoRendererTest, WidthBeyond4096IsRefusedBeforeAnythingIsWritten) {
   writeTemplate("[config]\r\nrelname=651764676\r\n%NFOSTART%\r\n%RELNAME%\r\n");
   const IoError error = renderFailure();
   EXPECT_EQ(error.code(), kErrorInvalidData);
-  EXPECT_EQ(std::string(error.what()),
-            "The template t.qvt asks for a width of 651764676 for relname; at most 4096 is allowed");
+  EXPECT_EQ(
+      std::string(error.what()),
+      "The template t.qvt asks for a width of 651764676 for relname; at most 4096 is allowed");
   EXPECT_FALSE(music.exists("release.nfo"));
 
   writeTemplate("[config]\r\nrelnotes=4096\r\n%NFOSTART%\r\n[%RELNOTES%]\r\n");
@@ -399,10 +399,10 @@ TEST_F(NfoRendererTest, EveryCutIsReportedWithItsLineAndTheCharactersLost) {
   writeTemplate(
       "[config]\r\nSUPPLIER=4\r\nrelname=6\r\ntrackname=9\r\nrelnotes=5\r\n%NFOSTART%\r\n"
       "<%SUPPLIER%>\r\n[%RELNAME%]\r\n%TRACK% %TRACKNAME% %SUPPLIER%\r\n%RELNOTES%\r\n");
-  project.nfo.supplier = "Friend";                 // 2 cut
-  project.nfo.releaseName = "Name!";               // fits: 5 of 6, one blank on the left
-  project.nfo.releaseNotes = {"fits", "\xC3\xA9t\xC3\xA9 long"};  // "été long": 3 cut
-  setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},       // "Ann - One" fits
+  project.nfo.supplier = "Friend";    // 2 cut
+  project.nfo.releaseName = "Name!";  // fits: 5 of 6, one blank on the left
+  project.nfo.releaseNotes = {"fits", "\xC3\xA9t\xC3\xA9 long"};      // "été long": 3 cut
+  setRows(project.tracks, {{"a.mp3", "01", "Ann", "One", ""},         // "Ann - One" fits
                            {"b.mp3", "02", "Bo", "Twenty", "Mix"}});  // 8 cut
   const NfoRendering rendering = renderWithCuts(project);
   EXPECT_EQ(rendering.text, renderText(project));
@@ -410,8 +410,11 @@ TEST_F(NfoRendererTest, EveryCutIsReportedWithItsLineAndTheCharactersLost) {
     int line;
     const char* placeholder;
     int characters;
-  } expected[] = {{1, "%SUPPLIER%", 2}, {3, "%SUPPLIER%", 2}, {4, "%TRACKNAME%", 8},
-                  {4, "%SUPPLIER%", 2}, {6, "%RELNOTES%", 3}};
+  } expected[] = {{1, "%SUPPLIER%", 2},
+                  {3, "%SUPPLIER%", 2},
+                  {4, "%TRACKNAME%", 8},
+                  {4, "%SUPPLIER%", 2},
+                  {6, "%RELNOTES%", 3}};
   ASSERT_EQ(rendering.cuts.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
@@ -459,8 +462,8 @@ TEST_F(NfoRendererTest, TheShippedTemplatesReportWhatTheyCut) {
     const std::string& trackLine = lines[static_cast<size_t>(track.line - 1)];
     EXPECT_NE(trackLine.find("o2"), std::string::npos) << trackLine;
     // What is left of the name fills the line's room exactly.
-    EXPECT_EQ(93 - track.characters, static_cast<int>(trackLine.find_last_of('t') -
-                                                      trackLine.find('a') + 1));
+    EXPECT_EQ(93 - track.characters,
+              static_cast<int>(trackLine.find_last_of('t') - trackLine.find('a') + 1));
     EXPECT_EQ(note.placeholder, "%RELNOTES%");
     ASSERT_LE(note.line, static_cast<int>(lines.size()));
     const std::string& noteLine = lines[static_cast<size_t>(note.line - 1)];
@@ -468,7 +471,6 @@ TEST_F(NfoRendererTest, TheShippedTemplatesReportWhatTheyCut) {
   }
   EXPECT_GE(templates, 3);
 }
-
 
 // Text as people type it: accents (precomposed and combining), wide characters, an
 // emoji, right-to-left letters and bytes that are not UTF-8 at all. Every shipped frame
@@ -487,7 +489,10 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesWithAccentedAndWideText) 
     std::string longWide;
     for (int i = 0; i < 41; ++i) longWide += wide;  // 82 columns: cut inside every field
     project.nfo.releaseName = "Caf" + e + " " + round.invalid + longWide;
-    project.nfo.supplier = "\xC3\x91" "and\xC3\xBA " + wide + wide + wide + wide + wide;
+    project.nfo.supplier =
+        "\xC3\x91"
+        "and\xC3\xBA " +
+        wide + wide + wide + wide + wide;
     project.nfo.ripper = "R" + acute + acute + acute + acute + acute + acute + acute + acute +
                          acute + acute + acute + acute + acute + acute;  // the cut falls on one
     project.nfo.packager = emoji + emoji + emoji + emoji + emoji + emoji + emoji + emoji;
@@ -497,7 +502,10 @@ TEST_F(NfoRendererTest, ShippedTemplatesKeepTheirFramesWithAccentedAndWideText) 
     project.nfo.releaseNotes = {"Enjoy " + e + longWide, "", hebrew + " " + emoji};
     std::vector<TrackRow> rows;
     for (const char* number : {"01", "02", "10"})
-      rows.push_back({"x.mp3", number, "\xC3\x89" "cole " + round.invalid + "x" + wide,
+      rows.push_back({"x.mp3", number,
+                      "\xC3\x89"
+                      "cole " +
+                          round.invalid + "x" + wide,
                       longWide.substr(0, 3 * 20), "Cl" + acute + "b"});
     rows.push_back({"y.mp3", "11", "Short", "Title", ""});
     setRows(project.tracks, rows);
@@ -632,7 +640,8 @@ TEST_F(NfoRendererTest, RenderTextNeedsNoSourceFolder) {
 // A track of `frames` frames of 320 kbps at 48 kHz (24 ms each) as its Info or Xing
 // header counts them; the frames after it, of 32 kbps, take a quarter of the bytes, enough
 // for the count to be believed.
-std::string trackOf(uint32_t frames, const char* header = "Info", const char* encoder = "LAME3.100") {
+std::string trackOf(uint32_t frames, const char* header = "Info",
+                    const char* encoder = "LAME3.100") {
   const test::FrameFormat k320 = {test::MpegVersion::mpeg1, 14, 1, false};
   const test::FrameFormat k32 = {test::MpegVersion::mpeg1, 1, 1, false};
   return test::xingFrame(k320, header, frames, frames * 960, encoder) +
@@ -687,21 +696,21 @@ TEST_F(NfoRendererTest, RulesTemplateStatesPlayTimeSizeBitrateAndEncoder) {
 // The values follow the tracks: "mixed" where they differ, "?:??" for a file without
 // audio, hours past the hour; widths come from section "config" and cut as any value.
 TEST_F(NfoRendererTest, ReleaseRuleValuesAndTheirWidths) {
-  writeTemplate(crlfLines({"[config]", "PLAYTIME=8", "SIZE=0x6", "BITRATE=5", "ENCODER=12",
-                           "TRACKS=3", "%NFOSTART%",
-                           "[%PLAYTIME%|%SIZE%|%BITRATE%|%ENCODER%|%TRACKS%]",
-                           "%TRACK% %TRACKTIME%", "%TRACKTIME% stays outside a track line"}));
+  writeTemplate(
+      crlfLines({"[config]", "PLAYTIME=8", "SIZE=0x6", "BITRATE=5", "ENCODER=12", "TRACKS=3",
+                 "%NFOSTART%", "[%PLAYTIME%|%SIZE%|%BITRATE%|%ENCODER%|%TRACKS%]",
+                 "%TRACK% %TRACKTIME%", "%TRACKTIME% stays outside a track line"}));
   project.writeId3 = false;
   setRows(project.tracks, {{"a.mp3", "01", "A", "a", ""},
                            {"b.mp3", "02", "B", "b", ""},
                            {"c.mp3", "03", "C", "c", ""},
                            {"gone.mp3", "04", "D", "d", ""}});
-  music.write("a.mp3", trackOf(100000));                       // 40:00
+  music.write("a.mp3", trackOf(100000));                      // 40:00
   music.write("b.mp3", trackOf(55300, "Xing", "Lavc58.54"));  // 22:07.2, VBR
-  music.write("c.mp3", std::string(5000, 'x'));                // no audio
-  EXPECT_EQ(renderText(project), crlfLines({"[1:02:07 |3.6 MB|mixed|mixed       |4  ]",
-                                             "o1 40:00", "o2 22:07", "o3 ?:??", "o4 ?:??",
-                                             "%TRACKTIME% stays outside a track line"}));
+  music.write("c.mp3", std::string(5000, 'x'));               // no audio
+  EXPECT_EQ(renderText(project),
+            crlfLines({"[1:02:07 |3.6 MB|mixed|mixed       |4  ]", "o1 40:00", "o2 22:07",
+                       "o3 ?:??", "o4 ?:??", "%TRACKTIME% stays outside a track line"}));
 
   // Without their widths the values are removed, as the header values are.
   writeTemplate(crlfLines({"%NFOSTART%", "[%PLAYTIME%%SIZE%%BITRATE%%ENCODER%%TRACKS%]"}));

@@ -276,7 +276,6 @@ TEST(Platform, ErrorModeReturnsThePreviousMode) {
   EXPECT_EQ(platform::SetErrorMode(before), platform::SEM_FAILCRITICALERRORS);
 }
 
-
 #ifdef _WIN32
 std::wstring wide(const std::string& path) {
   return std::wstring(path.begin(), path.end());  // the temporary folders' paths are ASCII
@@ -348,7 +347,8 @@ TEST(PlatformOnWindows, AFolderReadOnlyAttributeMeansNothingAFilesRefusesTheWrit
   const std::wstring locked = wide(dir.file("locked.mp3"));
   ASSERT_TRUE(SetFileAttributesW(locked.c_str(), 0x01));
   EXPECT_THROW(platform::ReplaceFileAtomically(dir.file("locked.mp3"), "x"), IoError);
-  EXPECT_FALSE(platform::CopyFileA(dir.file("marked\\quaverly.ini"), dir.file("locked.mp3"), false));
+  EXPECT_FALSE(
+      platform::CopyFileA(dir.file("marked\\quaverly.ini"), dir.file("locked.mp3"), false));
   EXPECT_EQ(dir.read("locked.mp3"), "keep");
 }
 #endif

@@ -127,9 +127,9 @@ TEST_F(ProfileFileTest, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.native("quaverly.ini")));
   EXPECT_EQ(elsewhere.read("dotfiles/quaverly.ini"), "; mine\r\n[options]\r\nc0=1\r\n");
   EXPECT_EQ(profile.readString("options", "c0", ""), "1");
-  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.native("dotfiles")),
-                          fs::directory_iterator()),
-            1);  // no temporary file left beside the target
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(elsewhere.native("dotfiles")), fs::directory_iterator()),
+      1);  // no temporary file left beside the target
 
   ProfileFile dangling(dir.file("dangling.ini"));
   dangling.writeString("options", "c0", "1");

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/IoError.h"
+#include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/RunCounts.h"
-#include "platform/Platform.h"
 #include "release/SfvFile.h"
 #include "release/SfvFormat.h"
-#include "support/Portable.h"
 #include "support/FakeDesktop.h"
 #include "support/Mp3Bytes.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace quaverly {
@@ -137,8 +137,7 @@ TEST_F(ReleaseBuilderTest, TheSfvFileProvesEveryTrackAsTheRunLeftIt) {
   }
   EXPECT_EQ(sfvCheckText(checkSfv(music.path() + "/", "!.sfv")), "SFV: 2 of 2 files match");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Creating " + first, "Creating " + second,
-                                                "Writing SFV file !.sfv",
-                                                "All Done."}));
+                                                "Writing SFV file !.sfv", "All Done."}));
 }
 
 TEST_F(ReleaseBuilderTest, NoSfvFileWithTheSwitchOffOrAfterAStop) {
@@ -196,8 +195,7 @@ TEST_F(ReleaseBuilderTest, AFileWithoutATagIsRenamedAndARowWithoutAFileLeftOut) 
   makeRelease(project);
 
   EXPECT_EQ(music.read("01_artist_-_title__kv98.mp3"), audioOf("untagged.mp3"));
-  EXPECT_EQ(music.read("!.m3u"),
-            "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
+  EXPECT_EQ(music.read("!.m3u"), "01_artist_-_title__kv98.mp3\r\n02_artist_-_title__kv98.mp3\r\n");
   EXPECT_EQ(project.statusText, "All Done.");
   EXPECT_EQ(describeRun(project.lastRun), "2 renamed, 1 tag written, playlist written");
 }
@@ -370,10 +368,20 @@ TEST_F(ReleaseBuilderTest, TagsHoldLatin1Text) {
   };
   const Case cases[] = {
       {"Caf\xC3\xA9", "Artist", "Caf\xE9", "Artist"},
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Artist", "?\xF3" "dz", "Artist"},      // Łódź
-      {"\xE6\x97\xA5\xE6\x9C\xAC", "Artist", "??", "Artist"},                  // 日本
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "Artist",
+       "?\xF3"
+       "dz",
+       "Artist"},                                              // Łódź
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "Artist", "??", "Artist"},  // 日本
       {thirty, thirty + "x", std::string(30, ' '), std::string(30, ' ')},
-      {"Cafe\xCC\x81 \xF0\x9F\x8E\xB5", "\xC3\x89" "cole", "Caf\xE9 ?", "\xC9" "cole"},
+      {"Cafe\xCC\x81 \xF0\x9F\x8E\xB5",
+       "\xC3\x89"
+       "cole",
+       "Caf\xE9 ?",
+       "\xC9"
+       "cole"},
   };
   std::string latin1Thirty;
   for (int i = 0; i < 15; ++i) latin1Thirty += "\xE9\xE0";

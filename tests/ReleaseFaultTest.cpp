@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
-#include "support/ChildProcess.h"
 #include "support/Mp3Bytes.h"
 #include "support/Portable.h"
 #include "support/SmallVolume.h"
@@ -188,8 +188,8 @@ TEST_F(ReleaseFault, NameTakenByAnotherFileLeavesBothWhole) {
 TEST_F(ReleaseFault, KilledInTheMiddleOfARunLosesNoFileAndASecondRunGoesOn) {
   addSongs(2000);
   project.writeId3 = true;
-  test::KillMidway("releaseNotingEachFile",
-                   {music.path(), program.file("quaverly"), "", "id3", ""}, 700);
+  test::KillMidway("releaseNotingEachFile", {music.path(), program.file("quaverly"), "", "id3", ""},
+                   700);
   expectNothingLost();
 
   // The files already renamed are passed over in silence; the rest are done now.
@@ -406,7 +406,8 @@ protected:
   // their new tags grow and go through a copy.
   std::string fileBytes(size_t i, const std::string& name) const {
     const std::string audio = name + test::mp3Bytes(300 + i % 7);
-    const std::string v1 = test::id3Block("Old", "Old", "", "1990", "", static_cast<uint8_t>(i % 100));
+    const std::string v1 =
+        test::id3Block("Old", "Old", "", "1990", "", static_cast<uint8_t>(i % 100));
     switch (i % 3) {
       case 0: return audio + v1;
       case 1:
@@ -513,8 +514,10 @@ protected:
     std::string list;
     for (const auto& [name, bytes] : folder) {
       const auto other = expected.find(name);
-      if (other == expected.end()) list += name + " (extra) ";
-      else if (other->second != bytes) list += name + " (bytes) ";
+      if (other == expected.end())
+        list += name + " (extra) ";
+      else if (other->second != bytes)
+        list += name + " (bytes) ";
     }
     for (const auto& [name, bytes] : expected)
       if (!folder.count(name)) list += name + " (missing) ";
@@ -610,8 +613,8 @@ TEST_F(Renumbering, TwoProcessesOnOneFolderTakeTurns) {
   test::ChildProcess child("renumberingThatWaitsAtTheTenthFile",
                            {music.path(), program.file("quaverly"), "3"});
   ASSERT_TRUE(child.waitForNotes(1));
-  for (const auto& attempt : std::vector<std::function<void()>>{
-           [&] { makeRelease(project); }, [&] { undoRelease(project); }}) {
+  for (const auto& attempt : std::vector<std::function<void()>>{[&] { makeRelease(project); },
+                                                                [&] { undoRelease(project); }}) {
     try {
       attempt();
       ADD_FAILURE() << "a second window got in";

@@ -128,9 +128,11 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
          t.music.write("!.sfv", "; old\r\n");
        },
        {}},
-      {"SFV named as a track", [&](ReleasePlanTest& t) { sfv(t, "song01.mp3"); },
+      {"SFV named as a track",
+       [&](ReleasePlanTest& t) { sfv(t, "song01.mp3"); },
        {"1 sfvTaken blocks"}},
-      {"SFV named as a track's new name", [&](ReleasePlanTest& t) { sfv(t, "new02.mp3"); },
+      {"SFV named as a track's new name",
+       [&](ReleasePlanTest& t) { sfv(t, "new02.mp3"); },
        {"2 sfvTaken blocks"}},
       {"SFV named as the NFO",
        [&](ReleasePlanTest& t) {
@@ -157,11 +159,13 @@ TEST_F(ReleasePlanTest, EachFindingAndWhetherItBlocks) {
          t.music.makeFolder("!.sfv");
        },
        {"0 sfvTaken blocks"}},
-      {"SFV name out of the folder", [&](ReleasePlanTest& t) { sfv(t, "../x.sfv"); },
+      {"SFV name out of the folder",
+       [&](ReleasePlanTest& t) { sfv(t, "../x.sfv"); },
        {"0 nameInvalid blocks"}},
       {"a file without MPEG audio",
        [](ReleasePlanTest& t) {
-         t.music.write("song02.mp3", std::string(300, 'x') + test::id3Block("t", "a", "", "", "", 1));
+         t.music.write("song02.mp3",
+                       std::string(300, 'x') + test::id3Block("t", "a", "", "", "", 1));
        },
        {"2 audioUnknown"}},
       {"NFO output named as a track",

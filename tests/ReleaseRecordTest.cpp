@@ -443,7 +443,7 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
       {"its tag changed in place",
        [](TempDir& music, TempDir&) {
          music.write("song2.mp3", "song2.mp3" + test::mp3Bytes(200) +
-                                        test::id3Block("By Hand", "Someone", "", "2001", "", 40));
+                                      test::id3Block("By Hand", "Someone", "", "2001", "", 40));
        }},
       {"a link to a file outside",
        [](TempDir& music, TempDir& outside) {
@@ -461,11 +461,13 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
          fs::copy_file(music.native("song2.mp3"), outside.native("copy.mp3"));
          fs::rename(outside.native("copy.mp3"), music.native("song2.mp3"));
        }},
-      {"a FIFO", [](TempDir& music, TempDir&) {
+      {"a FIFO",
+       [](TempDir& music, TempDir&) {
          fs::remove(music.native("song2.mp3"));
          ASSERT_EQ(::mkfifo(music.native("song2.mp3").c_str(), 0644), 0);
        }},
-      {"a folder", [](TempDir& music, TempDir&) {
+      {"a folder",
+       [](TempDir& music, TempDir&) {
          fs::remove(music.native("song2.mp3"));
          music.makeFolder("song2.mp3");
        }},
@@ -547,7 +549,6 @@ TEST_F(ReleaseRecordTest, ASourceFolderReachedThroughALinkHasOneRecord) {
   EXPECT_EQ(fs::directory_iterator(links.path())->path().filename(), "music");
 }
 
-
 // A record damaged inside its entries (an OS crash can cut entries that were not yet
 // synced, and a disk can scribble) is no kill's cut: Undo puts back what the record
 // still proves, names what it cannot, and keeps the record.
@@ -559,7 +560,9 @@ TEST_F(ReleaseRecordTest, ARecordDamagedInsideItsEntriesUndoesWhatItProvesAndNam
   };
   const Case cases[] = {
       {"a byte of an entry changed",
-       [](std::string& bytes, size_t at) { bytes[at + 20] = static_cast<char>(bytes[at + 20] ^ 1); }},
+       [](std::string& bytes, size_t at) {
+         bytes[at + 20] = static_cast<char>(bytes[at + 20] ^ 1);
+       }},
       {"an entry cut in the middle and the rest written after it",
        [](std::string& bytes, size_t at) { bytes.erase(at + 10, 7); }},
   };
@@ -580,10 +583,12 @@ TEST_F(ReleaseRecordTest, ARecordDamagedInsideItsEntriesUndoesWhatItProvesAndNam
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(recordPath(), bytes));
     size_t headLength = 0;
-    for (int i = 0; i < 8; ++i) headLength |= size_t{static_cast<unsigned char>(bytes[12 + i])} << (8 * i);
+    for (int i = 0; i < 8; ++i)
+      headLength |= size_t{static_cast<unsigned char>(bytes[12 + i])} << (8 * i);
     const size_t first = 20 + headLength + 8;
     size_t firstLength = 0;
-    for (int i = 0; i < 4; ++i) firstLength |= size_t{static_cast<unsigned char>(bytes[first + i])} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      firstLength |= size_t{static_cast<unsigned char>(bytes[first + i])} << (8 * i);
     c.damage(bytes, first + 4 + firstLength + 8);
     program.write("releases/" + fs::path(recordPath()).filename().string(), bytes);
     const Snapshot released = snapshot();
@@ -606,7 +611,8 @@ TEST_F(ReleaseRecordTest, ARecordDamagedInsideItsEntriesUndoesWhatItProvesAndNam
     EXPECT_NE(boxes[1].text.find("is damaged"), std::string::npos);
     EXPECT_EQ(music.read("a.mp3"), before.at("a.mp3"));
     EXPECT_EQ(music.read("d.mp3"), before.at("d.mp3"));
-    EXPECT_EQ(music.read("02_artist_-_title__kv98.mp3"), released.at("02_artist_-_title__kv98.mp3"));
+    EXPECT_EQ(music.read("02_artist_-_title__kv98.mp3"),
+              released.at("02_artist_-_title__kv98.mp3"));
     EXPECT_TRUE(canUndoRelease(project));
   }
 }
@@ -631,8 +637,9 @@ TEST_F(ReleaseRecordTest, AHardLinkedFileGetsItsNewTagThroughACopy) {
     EXPECT_EQ(finding.kind, NamingFinding::Kind::hardLinked);
     EXPECT_FALSE(finding.blocks);
   }
-  EXPECT_EQ(findings[0].message, "a.mp3 has other names (hard links); it gets its new tag through "
-                                 "a copy, so they keep their bytes.");
+  EXPECT_EQ(findings[0].message,
+            "a.mp3 has other names (hard links); it gets its new tag through "
+            "a copy, so they keep their bytes.");
 
   makeRelease(project);
   ASSERT_EQ(project.statusText, "All Done.");
@@ -656,7 +663,11 @@ TEST_F(ReleaseRecordTest, ARecordThatCannotBeWrittenIsNamedAndNothingChanges) {
   };
   const std::string folder = program.native("releases");
   const Case cases[] = {
-      {"read-only", [&] { fs::create_directories(folder); fs::permissions(folder, fs::perms(0555)); },
+      {"read-only",
+       [&] {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms(0555));
+       },
        [&] {
          fs::permissions(folder, fs::perms(0755));
          fs::remove_all(folder);
@@ -734,7 +745,6 @@ TEST_F(ReleaseRecordTest, LeftoversOfAKilledRunAreGoneAfterTheNextMakeRelease) {
   EXPECT_FALSE(releaseInterrupted(project));
   EXPECT_FALSE(music.exists(".quaverly-write-Ef34Gh"));
 }
-
 
 // A record read for its entries alone counts the files of its head without keeping
 // them (nor its other entries), tells the same run, and refuses the same damage; the
@@ -839,7 +849,6 @@ TEST_F(ReleaseRecordTest, ARecordOfTheSamePathOnAnotherDeviceIsForeign) {
   }
 }
 
-
 // A released track replaced by a FIFO or a folder before Undo is named, never waited on.
 TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
   QUAVERLY_POSIX_ONLY("FIFOs");
@@ -867,7 +876,6 @@ TEST_F(ReleaseRecordTest, ATrackReplacedByAFifoOrAFolderBeforeUndoIsNamed) {
   }
 }
 
-
 // Records that an earlier version kept beside the settings move to the state folder
 // the first time they are asked for, and are undone from there.
 TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
@@ -890,7 +898,6 @@ TEST_F(ReleaseRecordTest, RecordsBesideTheSettingsMoveToTheStateFolder) {
   EXPECT_EQ(project.statusText, "Undone.");
   EXPECT_EQ(snapshot(), before);
 }
-
 
 // Each folder keeps its last 10 runs: Undo Last Release undoes the newest, then the one
 // before it. A run that changes nothing records nothing.
@@ -942,7 +949,6 @@ TEST_F(ReleaseRecordTest, TheLastTenRunsAreKeptAndUndoneNewestFirst) {
   EXPECT_EQ(releaseHistory(project).size(), 10u);
 }
 
-
 // A damaged newest record is named and set aside, and Undo Last Release goes on to the
 // run before it: here the newest run renamed only a file the older runs left alone.
 TEST_F(ReleaseRecordTest, ADamagedNewestRecordIsSetAsideAndTheRunBeforeItIsUndone) {
@@ -952,8 +958,8 @@ TEST_F(ReleaseRecordTest, ADamagedNewestRecordIsSetAsideAndTheRunBeforeItIsUndon
   addFiles(2);
   const Snapshot original = snapshot();
   std::vector<Snapshot> after;
-  for (const auto& [first, second] : {std::pair{"First", "Kept"}, std::pair{"Second", "Kept"},
-                                      std::pair{"Second", "Third"}}) {
+  for (const auto& [first, second] :
+       {std::pair{"First", "Kept"}, std::pair{"Second", "Kept"}, std::pair{"Second", "Third"}}) {
     prepare(project);
     project.tracks.cell(2, 1) = first;
     project.tracks.cell(2, 2) = second;
@@ -976,7 +982,8 @@ TEST_F(ReleaseRecordTest, ADamagedNewestRecordIsSetAsideAndTheRunBeforeItIsUndon
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text.rfind("The record of the last release in this folder, " + newest, 0), 0u)
       << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("It is kept as " + newest + ".damaged, and Undo Last Release goes "
+  EXPECT_NE(boxes[0].text.find("It is kept as " + newest +
+                               ".damaged, and Undo Last Release goes "
                                "on to the run before it."),
             std::string::npos)
       << boxes[0].text;
@@ -1029,7 +1036,6 @@ TEST_F(ReleaseRecordTest, ADamagedOldestRecordLeavesTheNineAfterItToUndo) {
   }
   EXPECT_EQ(snapshot(), after[0]);
 }
-
 
 // All records together stay under 2 GiB: the oldest go first, whichever folder they
 // are of, never the new one, and the window says how many went. Sparse records of

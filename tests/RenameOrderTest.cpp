@@ -50,14 +50,17 @@ TEST(RenameOrder, ChainsRunFromTheirFreeEndAndCyclesGoThroughOneTemporaryName) {
   };
   Moves shift, rotation;
   for (int i = 2; i <= 300; ++i) shift.emplace_back(std::to_string(i), std::to_string(i - 1));
-  for (int i = 0; i < 50; ++i) rotation.emplace_back("r" + std::to_string(i), "r" + std::to_string((i + 1) % 50));
+  for (int i = 0; i < 50; ++i)
+    rotation.emplace_back("r" + std::to_string(i), "r" + std::to_string((i + 1) % 50));
   const Case cases[] = {
       {"a rename to a free name", {{"a", "b"}}, 0},
       {"a chain asked in its worst order", {{"b", "a"}, {"c", "b"}, {"d", "c"}}, 0},
       {"a chain asked from its free end", {{"d", "c"}, {"c", "b"}, {"b", "a"}}, 0},
       {"a swap", {{"a", "b"}, {"b", "a"}}, 1},
       {"a three-cycle", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, 1},
-      {"two swaps and a chain", {{"a", "b"}, {"b", "a"}, {"x", "y"}, {"y", "x"}, {"m", "n"}, {"l", "m"}}, 2},
+      {"two swaps and a chain",
+       {{"a", "b"}, {"b", "a"}, {"x", "y"}, {"y", "x"}, {"m", "n"}, {"l", "m"}},
+       2},
       {"a shift of 299 names by one", shift, 0},
       {"a rotation of 50", rotation, 1},
   };

@@ -115,9 +115,11 @@ TEST_F(SettingsStoreTest, StoresEachKeyInItsWrittenSpelling) {
   for (Setting field : kEverySetting) store.store(project, field);
   EXPECT_EQ(dir.read("quaverly.ini"),
             "[options]\r\nc0=1\r\nc1=1\r\nc2=1\r\nc3=0\r\nc4=1\r\nc5=1\r\ncid3=1\r\n"
-            "cm3u=0\r\ncnfo=1\r\nedit1=" + MusicFolder() + "\r\nEdit2=Artist\r\nEdit3=Title\r\n"
-            "Edit4=\r\nEdit5=%track%_%artist%_-_%title%__%remix%_%groupid%.mp3\r\n"
-            "eComment=\r\neM3U=!.m3u\r\neNfo=velvet.qvt\r\neYear=1998\r\njj=1\r\n");
+            "cm3u=0\r\ncnfo=1\r\nedit1=" +
+                MusicFolder() +
+                "\r\nEdit2=Artist\r\nEdit3=Title\r\n"
+                "Edit4=\r\nEdit5=%track%_%artist%_-_%title%__%remix%_%groupid%.mp3\r\n"
+                "eComment=\r\neM3U=!.m3u\r\neNfo=velvet.qvt\r\neYear=1998\r\njj=1\r\n");
 }
 
 TEST_F(SettingsStoreTest, StoredValuesComeBackAfterARestart) {

@@ -27,7 +27,8 @@ Output run(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return output;
   char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) output.text.append(block, got);
+  for (size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;)
+    output.text.append(block, got);
   output.succeeded = ::pclose(pipe) == 0;
   return output;
 }
@@ -64,7 +65,8 @@ TEST(SfvFormat, LinesOfAnSfvFile) {
       "short.mp3 123\n"
       "bad.mp3 12345G78\n"
       " 3610A686\n" +
-      longName + " DEADBEEF\n"
+      longName +
+      " DEADBEEF\n"
       "last.mp3 FFFFFFFF");
   ASSERT_EQ(listing.entries.size(), 5u);
   const std::pair<std::string, uint32_t> expected[] = {{"a.mp3", 0x3610A686},
@@ -116,8 +118,9 @@ TEST(SfvFile, CheckSaysWhichFilesMatch) {
   EXPECT_EQ(sfvCheckText(check), "SFV: 3 of 3 files match");
 
   dir.write("d.mp3", "damaged now!!");
-  dir.write("lower.sfv", "; made by hand\n\na.mp3 3610a686\nmissing.mp3 3610A686\n"
-                         "sub/e.mp3 3610A686\n../a.mp3 3610A686\nd.mp3 00000000\ngarbage\n");
+  dir.write("lower.sfv",
+            "; made by hand\n\na.mp3 3610a686\nmissing.mp3 3610A686\n"
+            "sub/e.mp3 3610A686\n../a.mp3 3610A686\nd.mp3 00000000\ngarbage\n");
   check = checkSfv(folder, "lower.sfv");
   EXPECT_EQ(check.listed, 5);
   EXPECT_EQ(check.matching, 1);

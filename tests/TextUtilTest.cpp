@@ -110,20 +110,20 @@ TEST(TextUtil, PadRightAndPadCentreFollowTheWorkedTable) {
 // Widths are display columns: a frame around the value stays straight in a
 // fixed-pitch font, and no character is ever cut in half.
 TEST(TextUtil, PaddingCountsColumnsAndKeepsCharactersWhole) {
-  const std::string e = "\xC3\xA9";                 // é
-  const std::string wide = "\xE6\x97\xA5";          // 日
-  const std::string acute = "e\xCC\x81";             // e and a combining accent
+  const std::string e = "\xC3\xA9";         // é
+  const std::string wide = "\xE6\x97\xA5";  // 日
+  const std::string acute = "e\xCC\x81";    // e and a combining accent
   const std::vector<PadCase> cases = {
       {false, "Caf" + e, 6, "Caf" + e + "  "},
       {false, "Caf" + e, 3, "Caf"},
       {false, "Caf" + e, 4, "Caf" + e},
       {false, wide + wide, 5, wide + wide + " "},
-      {false, wide + wide, 3, wide + " "},      // the second would stand half outside
+      {false, wide + wide, 3, wide + " "},  // the second would stand half outside
       {false, wide + wide, 1, " "},
       {false, "ab" + acute + "d", 3, "ab" + acute},  // the accent stays with its letter
       {false, "ab" + acute, 4, "ab" + acute + " "},
-      {false, "a\xFF\xFE", 4, "a\xFF\xFE "},       // invalid bytes, one column each
-      {false, "ab\xF0\x9F\x98\x80", 3, "ab "},      // an emoji takes two
+      {false, "a\xFF\xFE", 4, "a\xFF\xFE "},    // invalid bytes, one column each
+      {false, "ab\xF0\x9F\x98\x80", 3, "ab "},  // an emoji takes two
       {true, e + e + e + e, 10, "    " + e + e + e + e + "  "},
       {true, e + e + e + e, 4, " " + e + e + e},
       {true, wide + wide, 4, " " + wide + " "},
@@ -146,7 +146,7 @@ TEST(TextUtil, PaddingWithALongerFill) {
       {true, "ab", "-=", 8, "-=-=ab-="},
       {true, "ab", "-=", 3, "-=a"},
       {false, "a", "\xE6\x97\xA5", 4, "a\xE6\x97\xA5 "},  // a wide fill cut at the width
-      {false, "a", "\xCC\x81", 4, ""},                     // a fill of no width fills nothing
+      {false, "a", "\xCC\x81", 4, ""},                    // a fill of no width fills nothing
   };
   for (const Case& c : cases) {
     std::string text = c.text;

@@ -44,7 +44,8 @@ struct PreviewSetup {
     for (int r = 1; r <= kTracks; ++r) {
       char number[8];
       std::snprintf(number, sizeof number, "%02d", r);
-      project.tracks.append({"", number, "Some Artist", "A Title Of Track " + std::string(number), ""});
+      project.tracks.append(
+          {"", number, "Some Artist", "A Title Of Track " + std::string(number), ""});
     }
   }
 

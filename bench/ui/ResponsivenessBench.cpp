@@ -173,9 +173,10 @@ void measureWindowPeak(int argc, char** argv) {
   window.button("btnMakeRelease")->click();
   QCoreApplication::processEvents();
   const bool done = window.window->findChild<QLabel*>("ls")->text() == "All Done.";
-  std::printf("Peak memory of one window over %d rows (NFO on): %.0f MiB listed, %.0f MiB "
-              "through Make Release%s (at most 250 MiB)\n",
-              kRows, listed, peakMib(), done ? "" : ", which did not finish");
+  std::printf(
+      "Peak memory of one window over %d rows (NFO on): %.0f MiB listed, %.0f MiB "
+      "through Make Release%s (at most 250 MiB)\n",
+      kRows, listed, peakMib(), done ? "" : ", which did not finish");
   window.window.reset();
   folder.reset();
   quaverly::platform::SetMessageBoxHandler(nullptr);

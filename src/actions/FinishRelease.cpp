@@ -50,9 +50,10 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     if (!recorded.present) continue;
     if (now.state == State::missing || now.state == State::unknown) {
       if (recorded.writesTag || recorded.renames)
-        problems.push_back(recorded.oldName + (now.state == State::missing
-                                                   ? ": not found in the folder; left as it is."
-                                                   : ": " + now.name + " was changed since; left as it is."));
+        problems.push_back(recorded.oldName +
+                           (now.state == State::missing
+                                ? ": not found in the folder; left as it is."
+                                : ": " + now.name + " was changed since; left as it is."));
       continue;
     }
     PlannedFile file = recorded;
@@ -76,8 +77,10 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   FolderMoves moves(*access);
   for (size_t i = 0; i < rest.files.size(); ++i) {
     PlannedFile& file = rest.files[i];
-    if (file.renames) moves.add(static_cast<int32_t>(i), file.oldName, file.newName);
-    else rest.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+    if (file.renames)
+      moves.add(static_cast<int32_t>(i), file.oldName, file.newName);
+    else
+      rest.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
   }
   const auto nameOf = [&rest](int32_t i) { return rest.files[static_cast<size_t>(i)].oldName; };
   const std::vector<RenameStep> renames = moves.order(problems, nameOf);
@@ -87,7 +90,8 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     PlannedFile& file = rest.files[i];
     if (file.renames && !moving[i]) {
       file.renames = false;
-      if (file.writesTag) rest.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
+      if (file.writesTag)
+        rest.order.push_back({static_cast<int32_t>(i), RenameStep::Stage::direct});
     }
   }
   for (const RenameStep& step : renames) {
@@ -170,9 +174,11 @@ bool offerToFinishRelease(ReleaseProject& project) {
   using namespace platform;
   // A finished run (the usual case) is told by its entries; only an interrupted one is
   // read with its files, to be finished.
-  NewestRun newest = loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted);
+  NewestRun newest =
+      loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted);
   setAsideDamaged(newest.damaged, "Make Release", "Make Release goes on without it.");
-  if (newest.run.usable() && !newest.run.finished) newest.run = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
+  if (newest.run.usable() && !newest.run.finished)
+    newest.run = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
   const LoadedRecord& loaded = newest.run;
   if (!loaded.usable() || loaded.finished) return false;
   if (!loaded.decoded.damage.empty()) {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "core/TextUtil.h"
 #include "actions/MakeRelease.h"
 #include "actions/Prepare.h"
 #include "actions/UndoRelease.h"
+#include "core/TextUtil.h"
 #include "platform/FolderLock.h"
 #include "platform/IoError.h"
 #include "project/ReleaseProject.h"
@@ -21,11 +21,12 @@ void finishRelease(ReleaseProject& project) {
   const std::optional<platform::FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
   if (offerToFinishRelease(project)) return;
   const std::string& folder = project.sourceFolder;
-  throw IoError(errorCode(ErrorKind::notFound),
-                DirectoryExists(RemoveTrailingBackslash(folder))
-                    ? "There is no interrupted release to finish in " + folder
-                    : "Cannot finish the release in " + folder +
-                          ": the folder is gone. Put it back where it was, then press Finish again");
+  throw IoError(
+      errorCode(ErrorKind::notFound),
+      DirectoryExists(RemoveTrailingBackslash(folder))
+          ? "There is no interrupted release to finish in " + folder
+          : "Cannot finish the release in " + folder +
+                ": the folder is gone. Put it back where it was, then press Finish again");
 }
 
 void run(ReleaseProject& project, FolderAction action) {

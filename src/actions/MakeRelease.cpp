@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "actions/PlanRelease.h"
+#include "actions/RenderNfo.h"
+#include "actions/RunRecorder.h"
 #include "core/Latin1Text.h"
 #include "id3/Id3v1Block.h"
 #include "id3/Id3v2Recipe.h"
 #include "id3/Id3v2Update.h"
 #include "id3/MP3Info.h"
-#include "actions/PlanRelease.h"
 #include "platform/File.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderScan.h"
@@ -20,10 +22,8 @@
 #include "platform/Platform.h"
 #include "project/ReleaseProject.h"
 #include "release/ContentFingerprint.h"
-#include "actions/RenderNfo.h"
 #include "release/ReleasePlan.h"
 #include "release/ReleaseRun.h"
-#include "actions/RunRecorder.h"
 #include "release/SfvFile.h"
 #include "release/TextFileWriter.h"
 
@@ -66,8 +66,9 @@ void perform(const std::string& name, std::string_view doing, Step&& step) {
 }
 
 [[noreturn]] void throwReplaced(const std::string& name) {
-  throw IoError(kErrorInvalidData, "Make Release stopped at " + name +
-                                       ": it was replaced since Preview; nothing of it was changed");
+  throw IoError(kErrorInvalidData,
+                "Make Release stopped at " + name +
+                    ": it was replaced since Preview; nothing of it was changed");
 }
 
 platform::FileIdentity plannedIdentity(const PlannedFile& file) {
@@ -236,13 +237,12 @@ private:
     if (file.coversHead() && newHead.size() == oldHead.size())
       prepared.order = id3v2::inPlaceWriteOrder(change.recipe, oldHead.size());
     change.writeOrder = static_cast<uint8_t>(prepared.order);
-    const bool throughCopy = file.hardLinked || links_ > 1 ||
-                             newHead.size() != oldHead.size() ||
+    const bool throughCopy = file.hardLinked || links_ > 1 || newHead.size() != oldHead.size() ||
                              prepared.order == id3v2::WriteOrder::neither;
     if (throughCopy) {
-      prepared.copy.emplace(opened->prepareReplacement(
-          plan_.folder + name, static_cast<int64_t>(oldHead.size()), keepTo, newHead,
-          prepared.block));
+      prepared.copy.emplace(opened->prepareReplacement(plan_.folder + name,
+                                                       static_cast<int64_t>(oldHead.size()), keepTo,
+                                                       newHead, prepared.block));
       change.newInode = prepared.copy->file().identity().inode;
       prepared.block.clear();
     } else if (newHead.size() > kHeldTag) {
@@ -336,10 +336,10 @@ private:
   const ReleasePlan& plan_;
   RunObserver& observer_;
   const platform::FolderScan& folder_;
-  std::vector<Name> nameNow_;         // each file's name as the run goes
-  std::vector<uint64_t> inodeNow_;    // and its inode, which a copy changes
-  uint64_t links_ = 1;                // of the file last opened for its tags
-  id3v2::Update scratch_;             // room for one file's old and new tag
+  std::vector<Name> nameNow_;       // each file's name as the run goes
+  std::vector<uint64_t> inodeNow_;  // and its inode, which a copy changes
+  uint64_t links_ = 1;              // of the file last opened for its tags
+  id3v2::Update scratch_;           // room for one file's old and new tag
 };
 
 // Between the steps over the whole release of a long table (the record's head, the
@@ -380,7 +380,8 @@ void runPlan(ReleaseProject& project, const ReleasePlan& plan, RunObserver& obse
             [&] { playlist.emplace(folder + plan.playlistName); });
   }
   if (!plan.nfoName.empty()) {
-    perform(plan.nfoName, "while writing the NFO file", [&] { nfo.emplace(folder + plan.nfoName); });
+    perform(plan.nfoName, "while writing the NFO file",
+            [&] { nfo.emplace(folder + plan.nfoName); });
   }
   observer.beforeFirstChange(plan);
   between(project, plan.files.size());

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "actions/RenderNfo.h"
 #include "core/Latin1Text.h"
 #include "core/TextUtil.h"
 #include "core/Utf8Text.h"
@@ -19,7 +20,6 @@
 #include "project/ReleaseProject.h"
 #include "release/ContentFingerprint.h"
 #include "release/NameSlots.h"
-#include "actions/RenderNfo.h"
 #include "release/TemplateSettings.h"
 #include "release/TemplateText.h"
 
@@ -156,7 +156,8 @@ public:
 
   Planner(const ReleaseProject& project, bool forRun, bool readAudio)
       : project_(project),
-        scanned_(std::make_shared<platform::FolderScan>(AddTrailingBackslash(project.sourceFolder))),
+        scanned_(
+            std::make_shared<platform::FolderScan>(AddTrailingBackslash(project.sourceFolder))),
         scan_(*scanned_),
         forRun_(forRun),
         // A run needs the audio only for an NFO that states it (see planNfo).
@@ -190,7 +191,8 @@ public:
     if (project_.tracks.count() == 0)
       release(Kind::folderEmpty, false, "The track table is empty; no file is tagged or renamed.");
     if (project_.writeNfo) planNfo();
-    if (project_.createPlaylist) plan_.playlistName = plainOutputName(project_.playlistName, "playlist");
+    if (project_.createPlaylist)
+      plan_.playlistName = plainOutputName(project_.playlistName, "playlist");
     if (project_.createSfv) plan_.sfvName = plainOutputName(project_.sfvName, "SFV file");
     checkOutputs();
     planFiles();
@@ -424,14 +426,14 @@ private:
         }
         if (!facts.writable) {
           finding(r, Kind::notWritable, true,
-                  file.oldName +
-                      " is read-only; make it writable or turn off Write ID3 tags.");
+                  file.oldName + " is read-only; make it writable or turn off Write ID3 tags.");
           return false;
         }
         if (facts.size < static_cast<int64_t>(id3v1::kBlockSize)) {
           finding(r, Kind::tooShortForTag, true,
-                  file.oldName + " is shorter than 128 bytes, too short to hold a tag; "
-                                 "move it out of the folder or turn off Write ID3 tags.");
+                  file.oldName +
+                      " is shorter than 128 bytes, too short to hold a tag; "
+                      "move it out of the folder or turn off Write ID3 tags.");
           return false;
         }
         file.hasId3v1 = facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
@@ -443,8 +445,9 @@ private:
     if (kind == EntryKind::file && !project_.writeId3) {
       // With no tag to write, the audio is the only reason to open the file; one that
       // cannot be read is still renamed.
-      if (readAudio_) scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_, nullptr,
-                                    false, false, audioLook);
+      if (readAudio_)
+        scan_.inspect(file.oldName, id3v1::kBlockSize, headBytes, facts_, nullptr, false, false,
+                      audioLook);
       platform::FileIdentity identity;
       if (readAudio_ && facts_.openError == 0 && facts_.kind == EntryKind::file) {
         identity = facts_.identity;
@@ -461,10 +464,9 @@ private:
       // Writing a tag through a link could change a file outside the folder; with no
       // tag to write, such an entry is simply left alone.
       if (project_.writeId3) {
-        finding(
-            r, Kind::notAFile, true,
-            file.oldName + " is " + kindWord(kind) +
-                ", not a file; move it out of the folder or turn off Write ID3 tags.");
+        finding(r, Kind::notAFile, true,
+                file.oldName + " is " + kindWord(kind) +
+                    ", not a file; move it out of the folder or turn off Write ID3 tags.");
       } else {
         finding(r, Kind::notAFile, false,
                 file.oldName + " is " + kindWord(kind) + ", not a file; it is left as it is.");
@@ -535,7 +537,9 @@ private:
   void giveUpRenamesOntoNamesThatStay() {
     std::unordered_map<int, int> waiting;  // the row of a name's holder -> the row that wants it
     std::vector<int> refused;
-    const auto renames = [this](int row) { return plan_.files[static_cast<size_t>(row - 1)].renames; };
+    const auto renames = [this](int row) {
+      return plan_.files[static_cast<size_t>(row - 1)].renames;
+    };
     for (const auto& [row, holder] : waitsFor_) {
       waiting[holder] = row;
       if (!renames(holder)) refused.push_back(row);
@@ -549,7 +553,8 @@ private:
       --plan_.renamedCount;
       finding(row, Kind::nameTaken, false,
               "Another file already has the name " + file.newName + keepsItsNameOutcome(file));
-      if (const auto next = waiting.find(row); next != waiting.end()) refused.push_back(next->second);
+      if (const auto next = waiting.find(row); next != waiting.end())
+        refused.push_back(next->second);
     }
   }
 
@@ -616,9 +621,9 @@ private:
     const uint64_t tagEnd = *id3v2::tagLength(head_);
     if (file.hasId3v1 && tagEnd > static_cast<uint64_t>(file.size) - id3v1::kBlockSize) {
       file.id3v2 = id3v2::Route::kept;
-      finding(r, Kind::id3v2Kept, false,
-              file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" +
-                  rest);
+      finding(
+          r, Kind::id3v2Kept, false,
+          file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" + rest);
       return;
     }
     std::optional<id3v2::Update> update = id3v2::planUpdate(head_, file.size, values, false);
@@ -639,7 +644,8 @@ private:
   }
 
   void planTag(int r, PlannedFile& file) {
-    const bool id3v2Written = file.id3v2 == id3v2::Route::inPlace || file.id3v2 == id3v2::Route::copy;
+    const bool id3v2Written =
+        file.id3v2 == id3v2::Route::inPlace || file.id3v2 == id3v2::Route::copy;
     file.writesTag = project_.writeId3 && (file.hasId3v1 || file.addsTags || id3v2Written);
     if (file.writesTag) ++plan_.taggedCount;
     if (!pendingRefusal_.empty()) {
@@ -652,11 +658,13 @@ private:
     }
     if (file.writesTag && file.hardLinked)
       finding(r, Kind::hardLinked, false,
-              file.oldName + " has other names (hard links); it gets its new tag through a copy, "
-                             "so they keep their bytes.");
+              file.oldName +
+                  " has other names (hard links); it gets its new tag through a copy, "
+                  "so they keep their bytes.");
     if (file.present && project_.writeId3) {
       const std::string_view tail = facts_.tail.empty() ? std::string_view() : facts_.tail;
-      file.fingerprint = contentFingerprint(file.coversHead() ? headTag() : std::string_view(), tail);
+      file.fingerprint =
+          contentFingerprint(file.coversHead() ? headTag() : std::string_view(), tail);
     }
     if (project_.writeId3 && !file.hasId3v1 && !file.addsTags && !id3v2::tagLength(head_))
       finding(r, Kind::noTag, false,
@@ -690,7 +698,7 @@ private:
   // of the plan's files, which stay in place once planFiles() has made room for them.
   using Slot = NameSlots::Slot;
   NameSlots names_;
-  Slot* oldSlot_ = nullptr;                           // the current row's old name
+  Slot* oldSlot_ = nullptr;    // the current row's old name
   platform::FileFacts facts_;  // the last look at a file, its room kept for the next
   bool readAudio_;
   AudioFacts audio_;  // what the last look read of the audio
@@ -699,7 +707,7 @@ private:
                                                 const platform::FileFacts& facts) {
     audio_ = readAudioFacts(readAt, facts);
   };
-  std::string_view head_;      // the first bytes of the current row's file
+  std::string_view head_;  // the first bytes of the current row's file
   std::string pendingRefusal_;
   Kind pendingKind_ = Kind::nameTaken;
 };

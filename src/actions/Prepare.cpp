@@ -73,7 +73,8 @@ void fillRows(ReleaseProject& project, const std::vector<platform::FolderEntry>&
 void prepare(ReleaseProject& project) {
   const auto entries = listFolder(project);
   if (!entries) return;
-  fillRows(project, *entries, [](const platform::FolderEntry&) -> const TrackRow* { return nullptr; });
+  fillRows(project, *entries,
+           [](const platform::FolderEntry&) -> const TrackRow* { return nullptr; });
   project.nfo.releaseName = project.defaultArtist + " - " + project.defaultTitle;
 }
 
@@ -110,7 +111,8 @@ void relistRows(ReleaseProject& project, const RowsByFile& before) {
   // The rows as they were, taken out of the table that is filled anew.
   TrackTable& tracks = project.tracks;
   std::vector<TrackRow> old(static_cast<size_t>(tracks.count()) + 1);
-  for (int r = 1; r <= tracks.count(); ++r) old[static_cast<size_t>(r)] = std::move(tracks.rowAt(r));
+  for (int r = 1; r <= tracks.count(); ++r)
+    old[static_cast<size_t>(r)] = std::move(tracks.rowAt(r));
   const std::string noRemix;
   fillRows(
       project, *entries,

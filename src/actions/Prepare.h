@@ -21,8 +21,8 @@ void prepareIfEmpty(ReleaseProject& project);
 // finds under no number of these (a tag grown through a copy makes a new file) is known
 // by the new name its row gives it.
 struct RowsByFile {
-  std::unordered_map<uint64_t, int> byNumber;       // the table's row
-  std::unordered_map<std::string, int> byNewName;   // the table's row
+  std::unordered_map<uint64_t, int> byNumber;      // the table's row
+  std::unordered_map<std::string, int> byNewName;  // the table's row
 };
 RowsByFile rowsByFile(const ReleaseProject& project);
 // Lists the folder again as Prepare does, over the table as rowsByFile read it (Make

@@ -76,7 +76,8 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     project.setStatus("Undoing " + file.oldName);
     restoreTags(access, folder, file, now);
     // A file the run did not rename keeps the name a later run gave it.
-    if (file.renames && now.name != file.oldName) moves.add(static_cast<int32_t>(i), now.name, file.oldName);
+    if (file.renames && now.name != file.oldName)
+      moves.add(static_cast<int32_t>(i), now.name, file.oldName);
     if (project.onProgress) (void)project.onProgress(static_cast<int>(i) + 1, count);
   }
   const auto nameOf = [&](int32_t i) {
@@ -86,7 +87,8 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   for (const RenameStep& step : moves.order(problems, nameOf)) {
     const auto i = static_cast<size_t>(step.file);
     const PlannedFile& file = head.files[i];
-    if (step.stage == RenameStep::Stage::toTemporary) temporary[step.file] = moves.temporaryName(file.row);
+    if (step.stage == RenameStep::Stage::toTemporary)
+      temporary[step.file] = moves.temporaryName(file.row);
     const std::string& from =
         step.stage == RenameStep::Stage::fromTemporary ? temporary[step.file] : found[i].name;
     const std::string& to =
@@ -114,8 +116,9 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     if (!loaded.decoded.damage.empty())
       text += "\nThe record of the release, " + loaded.place.recordPath + ", is damaged (" +
               loaded.decoded.damage + "): what it does not prove is left as it is.";
-    platform::MessageBoxA(text + "\nThe record is kept: put these files back by hand and undo again.",
-                          "Undo Last Release", platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::MessageBoxA(
+        text + "\nThe record is kept: put these files back by hand and undo again.",
+        "Undo Last Release", platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
   platform::RemoveFileQuietly(loaded.place.recordPath);
@@ -141,7 +144,8 @@ void undoRelease(ReleaseProject& project) {
   // With no run on record to go on to, a damaged record stays where Make Release
   // finds it and says so.
   if (!loaded.usable() && !newest.damaged.empty())
-    throw IoError(kErrorInvalidData, damagedMessage(newest.damaged.front()) + " Nothing was undone");
+    throw IoError(kErrorInvalidData,
+                  damagedMessage(newest.damaged.front()) + " Nothing was undone");
   // A folder that is gone has no record to read: the record is kept for when it is back.
   if (!loaded.usable() && !DirectoryExists(RemoveTrailingBackslash(project.sourceFolder)))
     throw IoError(errorCode(ErrorKind::notFound),
@@ -161,7 +165,8 @@ void undoRelease(ReleaseProject& project) {
 std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
   std::vector<RecordedRun> runs;
   for (int age = 0; age < kRunsKept; ++age) {
-    const LoadedRecord loaded = loadRecord(project.sourceFolder, keepAliveOf(project), age, record::HeadFiles::counted);
+    const LoadedRecord loaded =
+        loadRecord(project.sourceFolder, keepAliveOf(project), age, record::HeadFiles::counted);
     if (!loaded.usable()) continue;
     RecordedRun run;
     run.when = platform::LocalTimeText(loaded.decoded.head.started);
@@ -174,8 +179,10 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
 
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   // A finished run is told by its entries; only an interrupted one needs its files.
-  LoadedRecord loaded = loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted).run;
-  if (loaded.usable() && !loaded.finished) loaded = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
+  LoadedRecord loaded =
+      loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted).run;
+  if (loaded.usable() && !loaded.finished)
+    loaded = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
   run.when = platform::LocalTimeText(loaded.decoded.head.started);
@@ -183,7 +190,8 @@ std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   if (loaded.finished) return run;
   run.interrupted = true;
   const std::vector<PlannedFile>& files = loaded.decoded.head.files;
-  for (const PlannedFile& file : files) run.total += file.present && (file.renames || file.writesTag);
+  for (const PlannedFile& file : files)
+    run.total += file.present && (file.renames || file.writesTag);
   // A file is done when its old name holds it no more, or its change of tags is on
   // record (renames are noted in memory, so a kill can leave them off the record).
   std::vector<bool> worked(files.size());

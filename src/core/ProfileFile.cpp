@@ -1,9 +1,8 @@
 #include "core/ProfileFile.h"
 
-
-#include "platform/IoError.h"
 #include "core/ProfileFormat.h"
 #include "platform/File.h"
+#include "platform/IoError.h"
 #include "platform/Platform.h"
 
 namespace quaverly {

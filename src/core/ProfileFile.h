@@ -39,8 +39,7 @@ public:
   ProfileSection readSection(const std::string& section) const;
   // Replaces the file atomically; a file that is a symbolic link is written through to
   // its target, the new file made beside the target, so the link stays. Throws IoError.
-  void writeString(const std::string& section, const std::string& key,
-                   const std::string& value);
+  void writeString(const std::string& section, const std::string& key, const std::string& value);
   void writeBool(const std::string& section, const std::string& key, bool value);
 
 private:

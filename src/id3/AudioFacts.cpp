@@ -1,10 +1,10 @@
 #include "id3/AudioFacts.h"
 
+#include <taglib/apefooter.h>
+#include <taglib/apetag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
-#include <taglib/apefooter.h>
-#include <taglib/apetag.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/tiostream.h>
 #include <taglib/xingheader.h>
@@ -88,7 +88,6 @@ public:
     return {block.bytes.data() + offset, static_cast<size_t>(block.size - offset)};
   }
 
-
 private:
   struct Block {
     int64_t index = -1;
@@ -167,7 +166,8 @@ int64_t apeTagSize(std::string_view lastBytes, int64_t length) {
   if (footer.substr(0, kApeMarker.size()) != kApeMarker) return 0;
   const auto word = [&footer](size_t at) {
     uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(footer[at + i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i)
+      value |= static_cast<uint32_t>(static_cast<unsigned char>(footer[at + i])) << (8 * i);
     return value;
   };
   constexpr uint32_t kHasHeader = 1u << 31;
@@ -199,8 +199,8 @@ std::string encoderOf(std::string_view frame, size_t xingAt) {
   const auto letters = std::find_if(name.begin(), name.end(), [](char c) {
     return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
   });
-  const bool printable = std::all_of(name.begin(), name.end(),
-                                     [](char c) { return c > ' ' && c < 127; });
+  const bool printable =
+      std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127; });
   if (!printable || letters == name.begin() || letters == name.end()) return {};
   const size_t split = static_cast<size_t>(letters - name.begin());
   return name.substr(0, split) + " " + name.substr(split);
@@ -273,11 +273,10 @@ AudioFacts readAudioFacts(const platform::ReadAt& readAt, int64_t audioStart, in
 }
 
 AudioFacts readAudioFacts(const platform::ReadAt& readAt, const platform::FileFacts& facts) {
-  const int64_t start =
-      static_cast<int64_t>(std::min<uint64_t>(id3v2::tagLength(facts.head).value_or(0),
-                                              static_cast<uint64_t>(facts.size)));
-  const bool hasId3v1 = facts.tail.size() == id3v1::kBlockSize &&
-                        facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
+  const int64_t start = static_cast<int64_t>(std::min<uint64_t>(
+      id3v2::tagLength(facts.head).value_or(0), static_cast<uint64_t>(facts.size)));
+  const bool hasId3v1 =
+      facts.tail.size() == id3v1::kBlockSize && facts.tail.compare(0, 3, id3v1::kMarkerText) == 0;
   const int64_t end = facts.size - (hasId3v1 ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
   // The look's last bytes end the audio when there is no ID3v1 block; an APE tag before
   // an ID3v1 block is not looked for, as that would cost a read of its own.

@@ -25,7 +25,8 @@ void putU32(std::string& out, uint32_t value) {
 
 uint32_t getU32(std::string_view bytes, size_t at) {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
   return value;
 }
 
@@ -210,9 +211,9 @@ WriteOrder inPlaceWriteOrder(std::string_view recipe, size_t tagLength) {
   return WriteOrder::neither;
 }
 
-std::optional<std::string> rebuildFromCutWrite(std::string_view recipe, std::string_view head,
-                                               WriteOrder order,
-                                               const std::function<bool(std::string_view, size_t)>& isOld) {
+std::optional<std::string> rebuildFromCutWrite(
+    std::string_view recipe, std::string_view head, WriteOrder order,
+    const std::function<bool(std::string_view, size_t)>& isOld) {
   const std::optional<std::vector<Step>> steps = stepsOf(recipe);
   if (!steps || order == WriteOrder::neither) return std::nullopt;
   // Only a cut inside the tag: one at either end leaves the old or the new tag whole.
@@ -224,7 +225,8 @@ std::optional<std::string> rebuildFromCutWrite(std::string_view recipe, std::str
     std::string old(head);
     bool whole = true;
     for (const Step& step : *steps) {
-      const size_t from = std::max(step.oldAt, newFrom), to = std::min(step.oldAt + step.length, newTo);
+      const size_t from = std::max(step.oldAt, newFrom),
+                   to = std::min(step.oldAt + step.length, newTo);
       if (from >= to) continue;
       if (to > old.size()) {
         whole = false;

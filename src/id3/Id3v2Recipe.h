@@ -46,8 +46,8 @@ inline constexpr size_t kPageSize = 4096;
 // The old tag from `head`, a write of the new tag in `order` that was cut short at some
 // page boundary inside the tag; `isOld(candidate, cut)` tells the one candidate that is
 // the old tag. Nothing when no boundary gives it.
-std::optional<std::string> rebuildFromCutWrite(std::string_view recipe, std::string_view head,
-                                               WriteOrder order,
-                                               const std::function<bool(std::string_view, size_t)>& isOld);
+std::optional<std::string> rebuildFromCutWrite(
+    std::string_view recipe, std::string_view head, WriteOrder order,
+    const std::function<bool(std::string_view, size_t)>& isOld);
 
 }  // namespace quaverly::id3v2

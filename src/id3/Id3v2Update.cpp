@@ -141,7 +141,8 @@ void addTags(const std::string& path, const id3v1::Block& block, const Values& v
   if (file.size() >= static_cast<int64_t>(tail.size()))
     file.readExactAt(file.size() - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
   if (!headTag(file).empty() || tail.compare(0, 3, id3v1::kMarkerText) == 0)
-    throw IoError(errorCode(ErrorKind::exists), "the file has gained a tag since Make Release looked at it");
+    throw IoError(errorCode(ErrorKind::exists),
+                  "the file has gained a tag since Make Release looked at it");
   const std::string_view newTail(block.data(), block.size());
   if (withId3v2) {
     file.replaceAtomically(path, 0, file.size(), freshTag(values), newTail);

@@ -1,6 +1,5 @@
 #include "id3/MP3Info.h"
 
-
 #include "id3/Id3v1Block.h"
 #include "platform/File.h"
 #include "platform/IoError.h"

@@ -16,8 +16,8 @@ namespace quaverly::platform {
 // and its size, modification time and number of names as last seen.
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
-  int64_t modified = 0;  // nanoseconds since 1970
-  uint64_t links = 0;    // hard links: names of the file in any folder
+  int64_t modified = 0;        // nanoseconds since 1970
+  uint64_t links = 0;          // hard links: names of the file in any folder
   bool ownerMayWrite = false;  // the read-only rule: not FILE_ATTRIBUTE_READONLY
 
   bool sameFile(const FileIdentity& other) const {

@@ -32,10 +32,10 @@ struct FileFacts {
   int openError = 0;  // the system's code for a failed open, 0 when the file was opened
   EntryKind kind = EntryKind::other;
   int64_t size = 0;
-  bool writable = false;  // not read-only, and this user may write it
-  std::string tail;       // its last bytes, as many as asked for when the file has them
-  std::string head;       // its first bytes, as many as asked for and the file has
-  FileIdentity identity;  // of the open file
+  bool writable = false;       // not read-only, and this user may write it
+  std::string tail;            // its last bytes, as many as asked for when the file has them
+  std::string head;            // its first bytes, as many as asked for and the file has
+  FileIdentity identity;       // of the open file
   std::shared_ptr<File> file;  // the open file, when it was asked to be kept
 
   // Empties the facts for the next file; the texts keep their room.

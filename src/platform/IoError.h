@@ -19,11 +19,11 @@ int errorCode(ErrorKind kind);
 std::string errorText(int code);
 
 // The program's own codes, which it uses on every platform with their Windows meaning.
-inline constexpr int kErrorInvalidData = 13,        // ERROR_INVALID_DATA
-    kErrorHandleEof = 38,                           // ERROR_HANDLE_EOF
-    kErrorSharingViolation = 32,                    // ERROR_SHARING_VIOLATION
-    kErrorInvalidParameter = 87,                    // ERROR_INVALID_PARAMETER
-    kErrorInvalidName = 123;                        // ERROR_INVALID_NAME
+inline constexpr int kErrorInvalidData = 13,  // ERROR_INVALID_DATA
+    kErrorHandleEof = 38,                     // ERROR_HANDLE_EOF
+    kErrorSharingViolation = 32,              // ERROR_SHARING_VIOLATION
+    kErrorInvalidParameter = 87,              // ERROR_INVALID_PARAMETER
+    kErrorInvalidName = 123;                  // ERROR_INVALID_NAME
 
 // A failed file operation, carrying the system's error code. It is thrown where the
 // failure happens and caught once, by the window's guard around each event.

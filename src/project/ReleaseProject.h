@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/AppPaths.h"
-#include "project/SettingsStore.h"
 #include "id3/MP3Info.h"
 #include "naming/NamingOptions.h"
 #include "naming/TrackTable.h"
+#include "project/SettingsStore.h"
 #include "release/NfoDetails.h"
 #include "release/RunCounts.h"
 

@@ -92,8 +92,8 @@ std::string trackTime(const AudioValues& audio, int row) {
 // run was planned.
 constexpr int kRowsBetweenEvents = 4096;
 
-void appendTrackLines(const std::string& line, const NfoSource& source, int width,
-                      std::string& nfo, const CutNotes& notes, const AudioValues* audio) {
+void appendTrackLines(const std::string& line, const NfoSource& source, int width, std::string& nfo,
+                      const CutNotes& notes, const AudioValues* audio) {
   const TrackTable& tracks = source.tracks;
   for (int r = 1; r <= tracks.count(); ++r) {
     if (r % kRowsBetweenEvents == 0 && source.keepAlive) source.keepAlive();
@@ -160,7 +160,8 @@ std::string nfoText(const NfoSource& source, LoadedTemplate& loaded,
   };
   if (audio) {
     const ReleaseSummary& summary = audio->summary;
-    header.emplace_back("%PLAYTIME%", fitted(playTimeText(summary.durationMs), settings.playtime, false));
+    header.emplace_back("%PLAYTIME%",
+                        fitted(playTimeText(summary.durationMs), settings.playtime, false));
     header.emplace_back("%SIZE%", fitted(sizeText(summary.bytes), settings.size, false));
     header.emplace_back("%BITRATE%", fitted(summary.bitrate, settings.bitrate, false));
     header.emplace_back("%ENCODER%", fitted(summary.encoder, settings.encoder, false));

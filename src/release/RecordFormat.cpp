@@ -136,9 +136,8 @@ void writeFile(Writer& out, const PlannedFile& file) {
   out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
                               file.hasId3v1 << 3 | file.addsTags << 4 | file.hardLinked << 5));
   out.u8(static_cast<uint8_t>(file.id3v2));
-  for (const uint64_t number :
-       {static_cast<uint64_t>(file.size), file.device, file.inode,
-        static_cast<uint64_t>(file.modified), file.fingerprint})
+  for (const uint64_t number : {static_cast<uint64_t>(file.size), file.device, file.inode,
+                                static_cast<uint64_t>(file.modified), file.fingerprint})
     out.u64(number);
   forEachText(file, [&out](std::string_view value) { out.text(value); });
 }
@@ -166,7 +165,7 @@ PlannedFile readFile(Reader& in) {
   file.hardLinked = flags & 32;
   const uint8_t path = in.u8();
   file.id3v2 = path <= static_cast<uint8_t>(id3v2::Route::kept) ? static_cast<id3v2::Route>(path)
-                                                              : id3v2::Route::kept;
+                                                                : id3v2::Route::kept;
   file.size = static_cast<int64_t>(in.u64());
   file.device = in.u64();
   file.inode = in.u64();
@@ -283,9 +282,9 @@ void writeEntryStart(Writer& body, const Entry& entry) {
   body.u8(static_cast<uint8_t>(entry.kind));
   body.u32(static_cast<uint32_t>(entry.file));
   body.u8(entry.stage);
-  for (const uint64_t number : {entry.oldHeadFingerprint, entry.newHeadFingerprint,
-                                entry.newFingerprint, entry.newInode,
-                                static_cast<uint64_t>(entry.newSize)})
+  for (const uint64_t number :
+       {entry.oldHeadFingerprint, entry.newHeadFingerprint, entry.newFingerprint, entry.newInode,
+        static_cast<uint64_t>(entry.newSize)})
     body.u64(number);
 }
 
@@ -415,9 +414,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::string& problem,
     entry.recipe = entryIn.text();
     entry.playlist = entryIn.text();
     const bool fileEntry = entry.kind == EntryKind::tagged || entry.kind == EntryKind::renamed;
-    const bool known =
-        fileEntry || entry.kind == EntryKind::playlist || entry.kind == EntryKind::finished ||
-        entry.kind == EntryKind::sfv;
+    const bool known = fileEntry || entry.kind == EntryKind::playlist ||
+                       entry.kind == EntryKind::finished || entry.kind == EntryKind::sfv;
     if (entryIn.failed() || !entryIn.atEnd() || !known ||
         (fileEntry && (entry.file < 0 || static_cast<size_t>(entry.file) >= decoded.fileCount))) {
       decoded.damage = "an entry in it is damaged";

@@ -32,13 +32,13 @@ struct ReplacedFile {
 };
 
 struct Head {
-  std::string folder;          // the source folder, every link in its path resolved
-  uint64_t folderDevice = 0;   // the device it is on: a record of another machine is foreign
-  int64_t started = 0;         // when the run started, in seconds since 1970
+  std::string folder;         // the source folder, every link in its path resolved
+  uint64_t folderDevice = 0;  // the device it is on: a record of another machine is foreign
+  int64_t started = 0;        // when the run started, in seconds since 1970
   ReplacedFile nfo, playlist;
-  std::string nfoText;  // what the run writes into the NFO file
+  std::string nfoText;             // what the run writes into the NFO file
   std::vector<PlannedFile> files;  // as the plan made them (without their open files)
-  ReplacedFile sfv;     // written last, after the playlist
+  ReplacedFile sfv;                // written last, after the playlist
 };
 
 // What each entry tells. A change that the head does not already tell of in full is

@@ -96,7 +96,8 @@ int keepRecordsUnderCap(const std::string& kept) {
   uint64_t total = 0;
   for (const platform::FolderEntry& entry : scan.entries()) {
     Record record{entry.name, {}};
-    if (entry.name.find(".qvr") == std::string::npos || scan.identityOf(entry.name, record.identity) != 0)
+    if (entry.name.find(".qvr") == std::string::npos ||
+        scan.identityOf(entry.name, record.identity) != 0)
       continue;
     total += record.identity.size;
     records.push_back(std::move(record));
@@ -123,8 +124,10 @@ std::string headInProgress(const RecordPlace& place) {
 
 // What to do when the folder of the records cannot take one, and that nothing changed.
 std::string recordFolderAdvice(const std::string& folder, const char* state) {
-  return ". Free some space in " + folder + " or make it a folder that can be written, and try "
-         "again; " + state;
+  return ". Free some space in " + folder +
+         " or make it a folder that can be written, and try "
+         "again; " +
+         state;
 }
 
 }  // namespace quaverly

@@ -52,7 +52,8 @@ public:
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present) findByInode(i, found[i], true);
     for (size_t i = 0; i < files_.size(); ++i)
-      if (files_[i].present && files_[i].writesTag && !known(found[i].state)) findByName(i, found[i]);
+      if (files_[i].present && files_[i].writesTag && !known(found[i].state))
+        findByName(i, found[i]);
     for (size_t i = 0; i < files_.size(); ++i)
       if (files_[i].present && !known(found[i].state)) findByInode(i, found[i], false);
     for (size_t i = 0; i < files_.size(); ++i) found[i].announced = !tagged_[i].empty();
@@ -98,7 +99,8 @@ private:
     looked.name = names_[k];
     looked.state = examine(files_[i], tagged_[i], looked);
     if (!known(looked.state)) {
-      if (found.state == State::missing && looked.state == State::unknown) found = std::move(looked);
+      if (found.state == State::missing && looked.state == State::unknown)
+        found = std::move(looked);
       return false;
     }
     claimed_[k] = true;
@@ -113,7 +115,8 @@ private:
     found.identity = opened->identity();
     if (found.identity.device != file.device) return State::missing;
     // A file whose tags the run leaves alone is known by its inode alone.
-    if (!file.writesTag) return found.identity.inode == file.inode ? State::planned : State::missing;
+    if (!file.writesTag)
+      return found.identity.inode == file.inode ? State::planned : State::missing;
     if (file.coversHead()) found.headTag = id3v2::readHeadTag(*opened);
     found.tail = fingerprintedTail(*opened);
     const uint64_t now = contentFingerprint(found.headTag, found.tail);
@@ -123,7 +126,8 @@ private:
       if (now != entry->newFingerprint || size != entry->newSize) continue;
       found.entry = entry;
       found.tailOld = false;
-      if (file.coversHead() && !file.addsTags && !rebuildOldHead(*entry, found)) return State::unknown;
+      if (file.coversHead() && !file.addsTags && !rebuildOldHead(*entry, found))
+        return State::unknown;
       return State::written;
     }
     if (file.addsTags) {
@@ -193,7 +197,8 @@ private:
     const auto isOld = [&](std::string_view old, size_t cut) {
       if (contentFingerprint(old, {}) != entry.oldHeadFingerprint) return false;
       const std::string written = id3v2::renderedOver(old, values);
-      if (written.size() != head.size() || contentFingerprint(written, {}) != entry.newHeadFingerprint)
+      if (written.size() != head.size() ||
+          contentFingerprint(written, {}) != entry.newHeadFingerprint)
         return false;
       const auto same = [&](std::string_view tag, size_t from, size_t to) {
         return head.substr(from, to - from) == std::string_view(tag).substr(from, to - from);
@@ -204,7 +209,8 @@ private:
              (same(old, 0, cut) && same(written, cut, head.size()));
     };
     found.oldHead = id3v2::rebuildFromCutWrite(entry.recipe, head, order, isOld);
-    if (!found.oldHead) found.oldHead = id3v2::rebuildFromCutWrite(entry.recipe, head, id3v2::reversed(order), isOld);
+    if (!found.oldHead)
+      found.oldHead = id3v2::rebuildFromCutWrite(entry.recipe, head, id3v2::reversed(order), isOld);
     return found.oldHead.has_value();
   }
 
@@ -243,8 +249,8 @@ void restoreTags(const platform::FolderScan& access, const std::string& folder,
                  const PlannedFile& file, const FoundFile& found) {
   // An undo killed between putting the bytes back and the time leaves a file as
   // planned but for its time: only the time is put back then.
-  const bool onlyTime = found.state == State::planned && file.writesTag &&
-                        found.identity.modified != file.modified;
+  const bool onlyTime =
+      found.state == State::planned && file.writesTag && found.identity.modified != file.modified;
   if (found.state != State::written && found.state != State::changed && !onlyTime) return;
   std::optional<platform::File> opened;
   if (const int failure = access.open(found.name, true, opened))
@@ -270,17 +276,17 @@ void restoreTags(const platform::FolderScan& access, const std::string& folder,
   const int64_t tailAt = size - static_cast<int64_t>(id3v1::kBlockSize);
   // In place against the order the run wrote in, so that a kill here too leaves a head
   // that the recipe still rebuilds; where no order does, through a copy.
-  const auto runOrder = found.entry ? static_cast<id3v2::WriteOrder>(found.entry->stage)
-                                    : id3v2::WriteOrder::neither;
+  const auto runOrder =
+      found.entry ? static_cast<id3v2::WriteOrder>(found.entry->stage) : id3v2::WriteOrder::neither;
   if (!found.oldHead ||
       (found.oldHead->size() == found.headTag.size() && runOrder != id3v2::WriteOrder::neither)) {
     if (found.oldHead) id3v2::writeInPlace(*opened, *found.oldHead, id3v2::reversed(runOrder));
     if (tailBack) opened->writeAllAt(tailAt, oldTail.data(), oldTail.size());
     return opened->setModified(file.modified);
   }
-  platform::Replacement copy = opened->prepareReplacement(
-      path, static_cast<int64_t>(found.headTag.size()), tailBack ? tailAt : size, *found.oldHead,
-      oldTail);
+  platform::Replacement copy =
+      opened->prepareReplacement(path, static_cast<int64_t>(found.headTag.size()),
+                                 tailBack ? tailAt : size, *found.oldHead, oldTail);
   copy.file().setModified(file.modified);
   copy.putInPlace(false);
 }

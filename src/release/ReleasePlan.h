@@ -31,9 +31,9 @@ struct TagCuts {
 // What the run does with the file of one row. A plan holds one for every row of the
 // table, so its fields are laid out to leave no gaps and keep rare texts off the heap.
 struct PlannedFile {
-  int row = 0;                   // 1 to count, in table order
-  bool renames = false;          // the run will give the file newName
-  bool writesTag = false;        // the run will rewrite its tag(s)
+  int row = 0;             // 1 to count, in table order
+  bool renames = false;    // the run will give the file newName
+  bool writesTag = false;  // the run will rewrite its tag(s)
   // What planning found on disk under oldName.
   bool present = false;     // a regular file that the run may tag and rename
   bool hasId3v1 = false;    // it ends with an ID3v1 block (id3v1Block)

@@ -47,7 +47,8 @@ public:
   // group changes before that sync.
   virtual platform::File* beforeChanges(const std::vector<TagChange>&) { return nullptr; }
   // After each step; `file` is the file the step was about, or nullptr.
-  virtual void afterStep(RunStep, const PlannedFile*, RenameStep::Stage = RenameStep::Stage::direct) {}
+  virtual void afterStep(RunStep, const PlannedFile*,
+                         RenameStep::Stage = RenameStep::Stage::direct) {}
   // The run got to its end (`finished`), or was stopped after a file.
   virtual void afterRun(bool /*finished*/) {}
 };

@@ -43,7 +43,8 @@ ReleaseSummary summarize(const ReleasePlan& plan) {
   }
   summary.bitrate = sharedText(bitrates);
   if (summary.bitrate == "VBR")
-    summary.bitrate = "VBR ~" + std::to_string((variableKilobits + variableMs / 2) / variableMs) + " kbps";
+    summary.bitrate =
+        "VBR ~" + std::to_string((variableKilobits + variableMs / 2) / variableMs) + " kbps";
   summary.encoder = sharedText(encoders);
   return summary;
 }

@@ -11,12 +11,12 @@ struct PlannedFile;
 struct ReleasePlan;
 
 struct ReleaseSummary {
-  int tracks = 0;          // the rows of the table
-  int64_t durationMs = 0;  // the play time of the tracks whose play time is known
+  int tracks = 0;            // the rows of the table
+  int64_t durationMs = 0;    // the play time of the tracks whose play time is known
   int unknownDurations = 0;  // files present whose play time is unknown
-  int64_t bytes = 0;       // the tracks' bytes once the run has written their tags
-  std::string bitrate;     // "320 kbps CBR", "VBR ~245 kbps", "mixed"; empty when unknown
-  std::string encoder;     // "LAME 3.100", "mixed"; empty when no file names one
+  int64_t bytes = 0;         // the tracks' bytes once the run has written their tags
+  std::string bitrate;       // "320 kbps CBR", "VBR ~245 kbps", "mixed"; empty when unknown
+  std::string encoder;       // "LAME 3.100", "mixed"; empty when no file names one
 };
 
 ReleaseSummary summarize(const ReleasePlan& plan);

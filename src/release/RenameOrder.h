@@ -1,7 +1,8 @@
 #pragma once
 // The order of a run's renames: no rename lands on a name that a file of the run still
-// holds, names compared as the file system compares them (SameFileName). A chain (b to a, c to b) runs from its free end; a cycle (a swap, a rotation)
-// puts one of its files under a temporary name, moves the others, and ends with it.
+// holds, names compared as the file system compares them (SameFileName). A chain (b to a, c to b)
+// runs from its free end; a cycle (a swap, a rotation) puts one of its files under a temporary
+// name, moves the others, and ends with it.
 #include <cstdint>
 #include <string>
 #include <string_view>

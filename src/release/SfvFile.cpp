@@ -33,15 +33,17 @@ bool plainName(const std::string& name) {
 bool endsWithSfv(const std::string& name) {
   if (name.size() <= 4) return false;
   std::string extension = name.substr(name.size() - 4);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  });
   return extension == ".sfv";
 }
 
 std::string nameList(const std::vector<std::string>& names) {
   std::string list;
   for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) list += (i ? ", " : "") + names[i];
-  if (names.size() > kNamesShown) list += " and " + std::to_string(names.size() - kNamesShown) + " more";
+  if (names.size() > kNamesShown)
+    list += " and " + std::to_string(names.size() - kNamesShown) + " more";
   return list;
 }
 
@@ -117,7 +119,8 @@ SfvCheck checkSfv(const std::string& folder, const std::string& sfvName,
   check.sfvName = sfvName;
   const platform::FolderScan scan(folder);
   std::unordered_map<std::string, platform::EntryKind> kinds;
-  for (platform::FolderEntry& entry : scan.entries()) kinds.emplace(std::move(entry.name), entry.kind);
+  for (platform::FolderEntry& entry : scan.entries())
+    kinds.emplace(std::move(entry.name), entry.kind);
   const auto found = kinds.find(sfvName);
   if (found == kinds.end() || found->second != platform::EntryKind::file) {
     check.error = "it is not a file in the folder";
@@ -166,9 +169,11 @@ SfvCheck checkSfv(const std::string& folder, const std::string& sfvName,
 
 std::string sfvCheckText(const SfvCheck& check) {
   if (check.sfvName.empty()) return {};
-  if (!check.error.empty()) return "SFV: " + check.sfvName + " cannot be read: " + check.error + ".";
+  if (!check.error.empty())
+    return "SFV: " + check.sfvName + " cannot be read: " + check.error + ".";
   std::string text = "SFV: " + std::to_string(check.matching) + " of " +
-                     std::to_string(check.listed) + (check.listed == 1 ? " file matches" : " files match");
+                     std::to_string(check.listed) +
+                     (check.listed == 1 ? " file matches" : " files match");
   if (!check.missing.empty()) text += "; missing: " + nameList(check.missing);
   if (!check.damaged.empty()) text += "; damaged: " + nameList(check.damaged);
   if (check.unreadableLines > 0)

@@ -18,10 +18,14 @@ std::optional<uint32_t> hexCrc(std::string_view digits) {
   uint32_t crc = 0;
   for (const char c : digits) {
     int value;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      value = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      value = c - 'a' + 10;
+    else
+      return std::nullopt;
     crc = crc << 4 | static_cast<uint32_t>(value);
   }
   return crc;

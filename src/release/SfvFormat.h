@@ -22,7 +22,7 @@ std::string sfvHeaderLine();
 
 struct SfvListing {
   std::vector<SfvEntry> entries;  // in the order of the file
-  int unreadable = 0;  // lines that are neither comments nor "name CRC"
+  int unreadable = 0;             // lines that are neither comments nor "name CRC"
 };
 
 // Reads every line: a line ends at LF, CR LF or CR; comment and blank lines are

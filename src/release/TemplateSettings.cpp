@@ -6,9 +6,9 @@
 #include "core/AppPaths.h"
 #include "core/ProfileFormat.h"
 #include "core/TextUtil.h"
+#include "core/Utf8Text.h"
 #include "platform/File.h"
 #include "platform/IoError.h"
-#include "core/Utf8Text.h"
 
 namespace quaverly {
 
@@ -72,13 +72,13 @@ std::string templateSettingsFault(const TemplateSettings& settings, const std::s
     const char* key;
     int value;
   };
-  const Width widths[] = {{"relname", settings.relname},  {"SUPPLIER", settings.supplier},
-                          {"RIPPER", settings.ripper},    {"PACKAGER", settings.packager},
-                          {"GENRE", settings.genre},      {"RELDATE", settings.releaseDate},
-                          {"FORMAT", settings.format},    {"trackname", settings.trackname},
-                          {"relnotes", settings.relnotes},  {"PLAYTIME", settings.playtime},
-                          {"SIZE", settings.size},          {"BITRATE", settings.bitrate},
-                          {"ENCODER", settings.encoder},    {"TRACKS", settings.tracks}};
+  const Width widths[] = {{"relname", settings.relname},   {"SUPPLIER", settings.supplier},
+                          {"RIPPER", settings.ripper},     {"PACKAGER", settings.packager},
+                          {"GENRE", settings.genre},       {"RELDATE", settings.releaseDate},
+                          {"FORMAT", settings.format},     {"trackname", settings.trackname},
+                          {"relnotes", settings.relnotes}, {"PLAYTIME", settings.playtime},
+                          {"SIZE", settings.size},         {"BITRATE", settings.bitrate},
+                          {"ENCODER", settings.encoder},   {"TRACKS", settings.tracks}};
   for (const Width& width : widths) {
     if (width.value <= kWidestValue) continue;
     code = kErrorInvalidData;

@@ -1,6 +1,5 @@
 #include "release/TextFileWriter.h"
 
-
 #include "platform/IoError.h"
 #include "platform/Platform.h"
 

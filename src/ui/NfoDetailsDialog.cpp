@@ -168,10 +168,13 @@ void NfoDetailsDialog::showCharactersLeft(QWidget* focused) {
     if (field.edit != focused) continue;
     const int left = field.limit->charactersLeft(field.edit->text());
     if (left == 0)
-      text = QString("%1 is full: it takes %2 characters.").arg(field.name).arg(field.limit->limit());
+      text =
+          QString("%1 is full: it takes %2 characters.").arg(field.name).arg(field.limit->limit());
     else if (left <= nearTheEnd)
-      text = QString("%1: %2 %3 left.").arg(field.name).arg(left).arg(left == 1 ? "character"
-                                                                              : "characters");
+      text = QString("%1: %2 %3 left.")
+                 .arg(field.name)
+                 .arg(left)
+                 .arg(left == 1 ? "character" : "characters");
   }
   charactersLeft_->setText(text);
 }

@@ -69,14 +69,12 @@ QString widthStatus(size_t widest, size_t widestLine, size_t linesPastFrame, siz
   QString status = QString("Widest line: %1 columns (line %2). ").arg(widest).arg(widestLine);
   // A line can fit the frame and still have lost the end of a value.
   if (linesPastFrame == 0)
-    return status +
-           (cuts > 0 ? cutsText(cuts)
-                     : QString("Every line fits the frame of %1 columns.").arg(frame));
-  status += linesPastFrame == 1
-                ? QString("1 line is wider than the frame of %1 columns").arg(frame)
-                : QString("%1 lines are wider than the frame of %2 columns")
-                      .arg(linesPastFrame)
-                      .arg(frame);
+    return status + (cuts > 0 ? cutsText(cuts)
+                              : QString("Every line fits the frame of %1 columns.").arg(frame));
+  status += linesPastFrame == 1 ? QString("1 line is wider than the frame of %1 columns").arg(frame)
+                                : QString("%1 lines are wider than the frame of %2 columns")
+                                      .arg(linesPastFrame)
+                                      .arg(frame);
   return status + (cuts > 0 ? "; " + cutsText(cuts) : QString("."));
 }
 
@@ -142,8 +140,8 @@ NfoScreen nfoScreen(NfoInputs inputs) {
   if (layout.shownLines < layout.lines.size())
     shown << QString("[%1 more lines not shown]").arg(layout.lines.size() - layout.shownLines);
   screen.text = shown.join('\n');
-  screen.status = widthStatus(layout.widest, layout.widestLine, layout.linesPastFrame,
-                              layout.frame, cuts.size());
+  screen.status = widthStatus(layout.widest, layout.widestLine, layout.linesPastFrame, layout.frame,
+                              cuts.size());
   screen.cutsTip = cutsTip(cuts);
   for (const size_t line : layout.cutLines) screen.cutLines.push_back(static_cast<int>(line));
   return screen;

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -17,8 +17,8 @@
 #include "ui/EventGuard.h"
 #include "ui/FieldBindings.h"
 #include "ui/PageLayout.h"
-#include "ui/TemplateList.h"
 #include "ui/PresetBox.h"
+#include "ui/TemplateList.h"
 #include "ui/UiText.h"
 
 namespace quaverly {
@@ -158,10 +158,9 @@ void PageOne::showTemplateTips() {
 
 std::vector<QWidget*> PageOne::tabOrder() const {
   // As the page reads: down the left column, each box before the one to its right.
-  return {folder_,         browse_,       renameFiles_,  writeId3_,      writeId3v2_,
-          tagUntagged_,    createPlaylist_, playlistName_, createSfv_,  sfvName_,
-          writeNfo_,       templateName_,
-          defaultArtist_,  defaultTitle_, groupId_,      id3Year_,       id3Comment_};
+  return {folder_,         browse_,       renameFiles_, writeId3_, writeId3v2_, tagUntagged_,
+          createPlaylist_, playlistName_, createSfv_,   sfvName_,  writeNfo_,   templateName_,
+          defaultArtist_,  defaultTitle_, groupId_,     id3Year_,  id3Comment_};
 }
 
 void PageOne::setFolder(const QString& folder) {

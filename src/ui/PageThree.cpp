@@ -143,7 +143,8 @@ void PageThree::placeControls() {
   preview_ = makeButton(this, "btnPreview", "&Preview Filenames", QRect(column, 132, 150, 25));
   // Alt+N stays with Next, which the bottom row shows on every page.
   configureNfo_ = makeButton(this, "b1", "Configure NF&O File", QRect(column + 156, 132, 150, 25));
-  previewNfo_ = makeButton(this, "btnPreviewNfo", "Pre&view NFO", QRect(column + 312, 132, 134, 25));
+  previewNfo_ =
+      makeButton(this, "btnPreviewNfo", "Pre&view NFO", QRect(column + 312, 132, 134, 25));
   previewNfo_->setAccessibleName("Preview NFO");
 
   previewList_ = new PreviewList(project_.previewLines, this);
@@ -218,9 +219,9 @@ void PageThree::placeRunControls() {
 }
 
 std::vector<QWidget*> PageThree::tabOrder() const {
-  return {namePattern_,  switches_[3], switches_[1], switches_[2], switches_[0],
-          switches_[4],  switches_[5], preview_,     configureNfo_, previewNfo_,
-          previewList_,  undo_,        makeRelease_,  stop_};
+  return {namePattern_, switches_[3], switches_[1], switches_[2],  switches_[0],
+          switches_[4], switches_[5], preview_,     configureNfo_, previewNfo_,
+          previewList_, undo_,        makeRelease_, stop_};
 }
 
 void PageThree::setConfigureNfoVisible(bool visible) {
@@ -315,16 +316,15 @@ std::optional<RunOnRecord> PageThree::readRecord() {
 void PageThree::showRecord(const std::optional<RunOnRecord>& run) {
   undo_->setEnabled(run.has_value());
   // Which run a press undoes: the newest on record.
-  undo_->setToolTip(run ? QString("Undoes the release of %1 (%2)%3")
-                              .arg(QString::fromStdString(run->when))
-                              .arg(run->files == 1 ? QString("1 file")
-                                                   : QString("%1 files").arg(run->files))
-                              .arg(run->interrupted ? QString(", which was interrupted") : QString())
-                        : QString());
+  undo_->setToolTip(
+      run ? QString("Undoes the release of %1 (%2)%3")
+                .arg(QString::fromStdString(run->when))
+                .arg(run->files == 1 ? QString("1 file") : QString("%1 files").arg(run->files))
+                .arg(run->interrupted ? QString(", which was interrupted") : QString())
+          : QString());
   if (!bar_) return;
   const std::string& folder = project_.sourceFolder;
-  const std::optional<RunOnRecord> interrupted =
-      run && run->interrupted ? run : std::nullopt;
+  const std::optional<RunOnRecord> interrupted = run && run->interrupted ? run : std::nullopt;
   QString text;
   if (interrupted) {
     barFolder_ = folder;
@@ -352,16 +352,17 @@ void PageThree::showPreview(const ReleasePlan& plan) {
   previewList_->showLines(previewMarks(plan, stoppedNote));
   // A summary longer than its line ends in "…" and is given whole in the tooltip.
   const QString summary = stoppedFirst ? stoppedNote : findingsSummary(plan);
-  const QString shown = findingsSummary_->fontMetrics().elidedText(
-      summary, Qt::ElideRight, findingsSummary_->width());
+  const QString shown = findingsSummary_->fontMetrics().elidedText(summary, Qt::ElideRight,
+                                                                   findingsSummary_->width());
   const QString details = findingsDetails(plan);
   if (!runCountsShown_) findingsSummary_->setText(shown);
-  findingsSummary_->setToolTip(shown == summary     ? details
+  findingsSummary_->setToolTip(shown == summary    ? details
                                : details.isEmpty() ? summary
                                                    : summary + '\n' + details);
   grid_.markCutTags(plan);
   releaseLine_ = plan.files.empty() ? QString() : toQt(summaryLine(summarize(plan)));
-  if (!runCountsShown_) sfvLine_.clear();  // the check of the last run's SFV file goes with its counts
+  if (!runCountsShown_)
+    sfvLine_.clear();  // the check of the last run's SFV file goes with its counts
   showSummary();
 }
 

@@ -32,8 +32,7 @@ class PageThree : public PictureBackdrop {
 public:
   // `grid` is page 2's track grid, which shows the cells that the tag would cut.
   PageThree(ReleaseProject& project, FieldBindings& bindings, TrackGrid& grid,
-            std::function<void()> configureNfo, std::function<void()> previewNfo,
-            QWidget* parent);
+            std::function<void()> configureNfo, std::function<void()> previewNfo, QWidget* parent);
   ~PageThree() override;
 
   void setConfigureNfoVisible(bool visible);

@@ -119,8 +119,8 @@ void PageTwo::placeFillControls(ReleaseProject& project) {
   const auto showChanged = [this, &project](QPushButton* button, const char* action, int rows) {
     grid_->showTracks();
     project.setStatus(rowsChanged(action, rows));
-    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())),
-                       toQt(project.statusText), button);
+    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), toQt(project.statusText),
+                       button);
   };
   connect(fillFromTags_, &QPushButton::clicked, this, [this, &project, showChanged] {
     guarded([&] { showChanged(fillFromTags_, "Fill from Tags", fillFromTags(project)); });

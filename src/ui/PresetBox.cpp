@@ -33,10 +33,9 @@ QAccessibleInterface* presetBoxAccessible(const QString&, QObject* object) {
 PresetBox::PresetBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setCompleter(nullptr);  // the typed text is the value; no completion behind it
+  setCompleter(nullptr);            // the typed text is the value; no completion behind it
   setFocusPolicy(Qt::StrongFocus);  // the wheel alone never takes the focus
-  static const bool accessibleInstalled =
-      (QAccessible::installFactory(presetBoxAccessible), true);
+  static const bool accessibleInstalled = (QAccessible::installFactory(presetBoxAccessible), true);
   (void)accessibleInstalled;
 }
 

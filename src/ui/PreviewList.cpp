@@ -78,7 +78,8 @@ QSize PreviewList::entrySize(const PreviewMarks& marks) const {
   // widest few, which are then measured as the list draws them.
   const QFontMetrics metrics(font());
   std::array<int, 128> advance{};
-  for (int c = 32; c < 128; ++c) advance[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  for (int c = 32; c < 128; ++c)
+    advance[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
   const int wide = metrics.maxWidth();
   std::vector<std::pair<int, size_t>> widest;  // estimate, line
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -88,8 +89,8 @@ QSize PreviewList::entrySize(const PreviewMarks& marks) const {
     widest.emplace_back(width, i);
   }
   const size_t kept = std::min(measuredLines, widest.size());
-  std::partial_sort(widest.begin(), widest.begin() + static_cast<std::ptrdiff_t>(kept), widest.end(),
-                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::partial_sort(widest.begin(), widest.begin() + static_cast<std::ptrdiff_t>(kept),
+                    widest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (size_t i = 0; i < kept; ++i) texts.push_back(toQt(lines_[widest[i].second]));
 
   QStyleOptionViewItem option;
@@ -105,7 +106,8 @@ QSize PreviewList::entrySize(const PreviewMarks& marks) const {
     }
     for (const QString& text : texts) {
       option.text = text;
-      const QSize needed = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+      const QSize needed =
+          style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
       // A mark is no taller than its line: it makes the entry wider only.
       size = size.isValid() && marked ? QSize(std::max(size.width(), needed.width()), size.height())
                                       : size.expandedTo(needed);
@@ -127,7 +129,8 @@ QVariant PreviewList::shownData(int entry, int role) const {
   if (at < marks_.first.size()) {
     const PreviewMarks::Note& note = marks_.first[at];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return note.text;
-    return role == Qt::DecorationRole || role == Qt::ForegroundRole ? mark(&note, role) : QVariant();
+    return role == Qt::DecorationRole || role == Qt::ForegroundRole ? mark(&note, role)
+                                                                    : QVariant();
   }
   // The lines may have changed before the list is told.
   const size_t line = at - marks_.first.size();
@@ -136,11 +139,9 @@ QVariant PreviewList::shownData(int entry, int role) const {
   const auto found = marks_.byRow.find(row);
   const PreviewMarks::Note* note = found == marks_.byRow.end() ? nullptr : &found->second;
   switch (role) {
-    case Qt::DisplayRole:
-      return toQt(lines_[line]);
+    case Qt::DisplayRole: return toQt(lines_[line]);
     case Qt::DecorationRole:
-    case Qt::ForegroundRole:
-      return mark(note, role);
+    case Qt::ForegroundRole: return mark(note, role);
     case Qt::ToolTipRole: {
       QString tip = toQt(lines_[line]);
       const size_t set = line < marks_.frameSetOfRow.size() ? marks_.frameSetOfRow[line] : 0;
@@ -148,8 +149,7 @@ QVariant PreviewList::shownData(int entry, int role) const {
         tip += "\nID3v2 tag: sets " + marks_.frameSets[set] + "; every other frame stays as it is.";
       return note ? tip + '\n' + note->text : tip;
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

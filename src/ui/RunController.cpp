@@ -90,11 +90,11 @@ bool RunController::run(bool showsProgress, const Action& action, const Action& 
 struct RunController::Conversation {
   std::mutex mutex;
   std::condition_variable changed;
-  bool shown = false;        // the window shows the run and handles its events
+  bool shown = false;         // the window shows the run and handles its events
   bool wantsShowing = false;  // the run has begun, or plans for long
   bool ended = false;
   bool statusSet = false;
-  std::string status;  // the run's newest status
+  std::string status;             // the run's newest status
   std::function<int()> question;  // asked while the window waits
   std::optional<int> answer;
   QEventLoop* waiting = nullptr;  // the window's loop while it shows the run
@@ -198,9 +198,8 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
     std::unique_lock lock(talk.mutex);
     while (true) {
       // A plan that takes long shows the window busy, however seldom it reports.
-      const bool planned = talk.changed.wait_until(lock, showBusyAt, [&] {
-        return talk.ended || talk.wantsShowing || talk.question;
-      });
+      const bool planned = talk.changed.wait_until(
+          lock, showBusyAt, [&] { return talk.ended || talk.wantsShowing || talk.question; });
       if (talk.question) {
         const std::function<int()> question = std::exchange(talk.question, nullptr);
         lock.unlock();

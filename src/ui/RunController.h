@@ -58,9 +58,9 @@ private:
   QWidget* page_;
   RunControls controls_;
   QElapsedTimer sinceStatusRepaint_, sincePlanning_;
-  bool inAction_ = false;      // an action that shows its progress is under way
-  bool running_ = false;       // its progress is shown
-  bool began_ = false;         // it set a status
+  bool inAction_ = false;                         // an action that shows its progress is under way
+  bool running_ = false;                          // its progress is shown
+  bool began_ = false;                            // it set a status
   std::shared_ptr<std::atomic<bool>> stopAsked_;  // read by the run between files
   std::unique_ptr<RunLock> lock_;
 };

@@ -168,8 +168,7 @@ QVariant TrackGrid::shownData(int row, int column, int role) const {
   if (!holds(row, column)) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-      return toQt(tracks_.cell(column, row + 1));
+    case Qt::EditRole: return toQt(tracks_.cell(column, row + 1));
     case Qt::BackgroundRole:
       return cut_.count(cellKey(row, column)) ? QVariant(QBrush(cutColour)) : QVariant();
     case Qt::ToolTipRole: {
@@ -184,8 +183,7 @@ QVariant TrackGrid::shownData(int row, int column, int role) const {
         if (!line.isEmpty()) lines << line;
       return lines.join('\n');
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -204,9 +202,10 @@ void TrackGrid::markCutTags(const ReleasePlan& plan) {
   for (const PlannedFile& file : plan.files) {
     if (!file.present || file.row < 1) continue;
     if (audio.size() < static_cast<size_t>(file.row)) audio.resize(static_cast<size_t>(file.row));
-    audio[static_cast<size_t>(file.row - 1)] = {file.durationMs,    file.bitrateKbps,
-                                                file.sampleRate,    file.channels,
-                                                file.variableBitrate, true, file.encoder};
+    audio[static_cast<size_t>(file.row - 1)] = {file.durationMs,      file.bitrateKbps,
+                                                file.sampleRate,      file.channels,
+                                                file.variableBitrate, true,
+                                                file.encoder};
   }
   std::unordered_map<int, QString> cut;
   size_t next = 0;  // findings and files both go by row

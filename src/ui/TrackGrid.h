@@ -60,7 +60,7 @@ private:
 
   TrackTable& tracks_;
   std::unordered_map<int, QString> cut_;  // the reason of each cut cell, by cellKey
-  std::vector<FileAudio> audio_;         // by row
+  std::vector<FileAudio> audio_;          // by row
 };
 
 }  // namespace quaverly

@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "project/ReleaseProject.h"
-#include "core/AppPaths.h"
 #include "actions/FolderActions.h"
+#include "core/AppPaths.h"
 #include "core/TextUtil.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/TemplateSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/DialogFonts.h"

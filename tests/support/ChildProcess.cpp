@@ -19,9 +19,9 @@
 #include <io.h>
 #include <shellapi.h>
 #else
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace quaverly::test {
@@ -53,8 +53,8 @@ void runWork(const std::string& name, const ChildArgs& args, int notify) {
 
 #ifdef _WIN32
 std::wstring wide(const std::string& text) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
   return out;
@@ -129,8 +129,8 @@ ChildProcess::ChildProcess(const std::string& work, const ChildArgs& args) : nat
     return;
   }
   const std::wstring program = ownProgram();
-  std::wstring line = quoted(program) + L" " + wide(kChildFlag) + L" " + quoted(wide(work)) +
-                      L" " + std::to_wstring(reinterpret_cast<uintptr_t>(writeEnd));
+  std::wstring line = quoted(program) + L" " + wide(kChildFlag) + L" " + quoted(wide(work)) + L" " +
+                      std::to_wstring(reinterpret_cast<uintptr_t>(writeEnd));
   for (const std::string& argument : args) line += L" " + quoted(wide(argument));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -22,10 +22,10 @@ struct ChildWorkName {
 };
 
 // Defines a work that ChildProcess can run by its name.
-#define QUAVERLY_CHILD_WORK(name)                                                         \
-  static void name(const ::quaverly::test::ChildArgs& args, int notify);                  \
-  static const ::quaverly::test::ChildWorkName name##Registered(#name, name);             \
-  static void name([[maybe_unused]] const ::quaverly::test::ChildArgs& args,             \
+#define QUAVERLY_CHILD_WORK(name)                                             \
+  static void name(const ::quaverly::test::ChildArgs& args, int notify);      \
+  static const ::quaverly::test::ChildWorkName name##Registered(#name, name); \
+  static void name([[maybe_unused]] const ::quaverly::test::ChildArgs& args,  \
                    [[maybe_unused]] int notify)
 
 // Writes one byte to `notify`: a moment the test may wait for has come.

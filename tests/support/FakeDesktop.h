@@ -1,8 +1,8 @@
 #pragma once
 // Stands in for the user's desktop during a test: the program lives in a temporary
 // folder (its settings, templates and scratch file go there), the user's own folders
-// ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME) are empty temporary ones, and every message box
-// is recorded and answered, questions with `answer`, everything else with OK.
+// ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME) are empty temporary ones, and every message
+// box is recorded and answered, questions with `answer`, everything else with OK.
 #include <functional>
 #include <string>
 #include <vector>

@@ -25,7 +25,7 @@ inline int bitrateOf(const FrameFormat& format) {
 inline int sampleRateOf(const FrameFormat& format) {
   static const int rates[] = {44100, 48000, 32000};
   const int base = rates[format.sampleRateIndex];
-  return format.version == MpegVersion::mpeg1 ? base
+  return format.version == MpegVersion::mpeg1   ? base
          : format.version == MpegVersion::mpeg2 ? base / 2
                                                 : base / 4;
 }
@@ -66,7 +66,8 @@ inline std::string frames(const FrameFormat& format, int count) {
 }
 
 inline void putBigEndian(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
 inline size_t sideInfoEnd(const FrameFormat& format) {
@@ -84,7 +85,8 @@ inline std::string xingFrame(const FrameFormat& format, const char* tag, uint32_
   putBigEndian(bytes, at + 4, 0x0F);
   putBigEndian(bytes, at + 8, frameCount);
   putBigEndian(bytes, at + 12, byteCount);
-  for (int i = 0; i < 100; ++i) bytes[at + 16 + static_cast<size_t>(i)] = static_cast<char>(i * 255 / 100);
+  for (int i = 0; i < 100; ++i)
+    bytes[at + 16 + static_cast<size_t>(i)] = static_cast<char>(i * 255 / 100);
   putBigEndian(bytes, at + 116, 57);
   if (!encoder.empty()) bytes.replace(at + 120, encoder.size(), encoder);
   return bytes;

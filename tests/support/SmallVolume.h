@@ -15,8 +15,8 @@
 
 #include "support/TempDir.h"
 
-#define QUAVERLY_NEEDS_SMALL_VOLUME()                                                      \
-  if (!::quaverly::test::SmallVolume::available())                                       \
+#define QUAVERLY_NEEDS_SMALL_VOLUME()                                                       \
+  if (!::quaverly::test::SmallVolume::available())                                          \
   GTEST_SKIP() << "Skipped on Windows: needs a small volume to fill (scripts/test-windows " \
                   "mounts one when run as root)"
 

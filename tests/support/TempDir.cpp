@@ -21,9 +21,9 @@ TempDir::TempDir(const std::string& parent) {
   // A name of its own: create_directory fails on a name that is taken.
   static unsigned made = 0;
   for (int attempt = 0; path_.empty(); ++attempt) {
-    const fs::path folder = fs::path(parent) /
-                            ("quaverly-test-" + std::to_string(::_getpid()) + "-" +
-                             std::to_string(made++) + "-" + std::to_string(std::rand()));
+    const fs::path folder =
+        fs::path(parent) / ("quaverly-test-" + std::to_string(::_getpid()) + "-" +
+                            std::to_string(made++) + "-" + std::to_string(std::rand()));
     if (fs::create_directory(folder)) path_ = folder.string();
     if (attempt > 100) throw std::runtime_error("cannot make a temporary folder");
   }

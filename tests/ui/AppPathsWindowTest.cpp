@@ -1,9 +1,9 @@
 // The wizard of an installed program: a program folder the user may not write, the
 // user's own folders for settings and templates, the folder from the command line.
 
-#include "support/Portable.h"
 #include <QComboBox>
 #include <QLineEdit>
+#include "support/Portable.h"
 
 #include <string>
 

@@ -100,8 +100,8 @@ std::vector<TextArea> textAreas(QWidget* window, QWidget* scope) {
   };
   for (QWidget* widget : scope->findChildren<QWidget*>()) {
     if (widget->window() != window || !widget->isVisibleTo(window)) continue;
-    const QString name = widget->objectName().isEmpty() ? widget->metaObject()->className()
-                                                        : widget->objectName();
+    const QString name =
+        widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (!label->text().isEmpty()) add(label, label->contentsRect(), name + " " + label->text());
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
@@ -119,8 +119,9 @@ std::vector<TextArea> textAreas(QWidget* window, QWidget* scope) {
     } else if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
       for (int column = 0; column < grid->columnCount(); ++column) {
         const QHeaderView* header = grid->horizontalHeader();
-        add(header, QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
-                          header->height()),
+        add(header,
+            QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                  header->height()),
             name + " heading");
         if (grid->item(0, column) && !grid->item(0, column)->text().isEmpty())
           add(grid->viewport(), grid->visualItemRect(grid->item(0, column)), name + " cell");
@@ -236,8 +237,8 @@ void expectWhole(QWidget* window, const std::string& when) {
       option.initFrom(edit);
       option.lineWidth = edit->hasFrame() ? 1 : 0;
       const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-      EXPECT_GE(text.height(), metrics.height()) << when << ": " << name << " in "
-                                                 << edit->parentWidget()->objectName().toStdString();
+      EXPECT_GE(text.height(), metrics.height())
+          << when << ": " << name << " in " << edit->parentWidget()->objectName().toStdString();
     }
   }
 }

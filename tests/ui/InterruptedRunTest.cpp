@@ -142,7 +142,8 @@ TEST_F(InterruptedRunTest, UndoFromTheBarPutsTheOldBytesBackAndTheTableFollows) 
   // The preview is about the files as they are now: every row renamed again.
   auto* list = find<QListWidget>("lf");
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 6; }, kPatienceMs));
-  EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> 01_")) << list->item(0)->text().toStdString();
+  EXPECT_TRUE(list->item(0)->text().startsWith("a.mp3 -> 01_"))
+      << list->item(0)->text().toStdString();
 }
 
 TEST_F(InterruptedRunTest, AFolderGoneWhileTheBarStandsIsNamedAndFinishIsRefused) {

@@ -37,10 +37,9 @@ bool insideAnotherControl(const QWidget* widget, const QWidget* root) {
 
 bool isControl(const QWidget* widget) {
   return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-         qobject_cast<const QComboBox*>(widget) ||
-         qobject_cast<const QAbstractItemView*>(widget) ||
-         qobject_cast<const QPlainTextEdit*>(widget) ||
-         qobject_cast<const QProgressBar*>(widget) || widget->objectName() == "ls";
+         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QProgressBar*>(widget) ||
+         widget->objectName() == "ls";
 }
 
 // The controls of `root` that belong to `root`'s window, not to a window inside it.
@@ -70,9 +69,9 @@ public:
     const QKeySequence key = QKeySequence::mnemonic(caption);
     if (key.isEmpty()) return;
     const auto [at, fresh] = keys_.emplace(key.toString(), describe(owner));
-    if (!fresh) ADD_FAILURE() << key.toString().toStdString() << " is the access key of both "
-                              << at->second.toStdString() << " and "
-                              << describe(owner).toStdString();
+    if (!fresh)
+      ADD_FAILURE() << key.toString().toStdString() << " is the access key of both "
+                    << at->second.toStdString() << " and " << describe(owner).toStdString();
   }
   void addControlsAndLabels(QWidget* root) {
     for (QWidget* control : controlsOf(root))
@@ -125,9 +124,7 @@ protected:
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
-  QWidget* page(int number) const {
-    return find<QStackedWidget>("pages")->widget(number - 1);
-  }
+  QWidget* page(int number) const { return find<QStackedWidget>("pages")->widget(number - 1); }
   // The bottom row belongs to every page.
   std::vector<QWidget*> bottomRow() const {
     std::vector<QWidget*> row;
@@ -143,7 +140,8 @@ TEST_F(KeyboardAccessTest, EveryControlHasANameAndEveryPageItsOwnAccessKeys) {
     SCOPED_TRACE("page " + std::to_string(number));
     KeyChart chart;
     chart.addControlsAndLabels(page(number));
-    for (QWidget* button : bottomRow()) chart.add(static_cast<QPushButton*>(button)->text(), button);
+    for (QWidget* button : bottomRow())
+      chart.add(static_cast<QPushButton*>(button)->text(), button);
     expectEveryFieldHasAKeyedLabel(page(number));
     expectEveryControlNamed(page(number));
   }
@@ -218,8 +216,7 @@ TEST_F(KeyboardAccessTest, TheFocusRingGoesRoundTheFocusedControlAndStandsOutOnT
     const auto channel = [](double v) {
       return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
   };
   EXPECT_GE((luminance(switchGreen) + 0.05) / (luminance(FocusRing::colour) + 0.05), 3.0);
 }
@@ -256,8 +253,8 @@ TEST_F(KeyboardAccessTest, UpAndDownStepFromThePresetShownAndTheWheelOnlyWithThe
   EXPECT_EQ(pattern->currentText(), namePatternPresets[static_cast<size_t>(builtIn + 1)]);
 
   const auto wheelDown = [](QWidget* widget) {
-    QWheelEvent wheel(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
   };
   find<QWidget>("Edit2")->setFocus();
@@ -293,7 +290,7 @@ TEST_F(KeyboardAccessTest, PrepareByKeyOrMouseWinsOverAnOpenCellEditor) {
     } else {
       click("btnPrepare");
     }
-    EXPECT_EQ(project.tracks.cell(2, 1), "Artist");  // Prepare's value
+    EXPECT_EQ(project.tracks.cell(2, 1), "Artist");       // Prepare's value
     EXPECT_EQ(project.tracks.cell(4, 2), "Remix typed");  // Prepare keeps the remix
     click("btnNext");  // leaving the page would have let an open editor write its text
     EXPECT_EQ(project.tracks.cell(2, 1), "Artist");

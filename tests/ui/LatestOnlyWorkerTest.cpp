@@ -43,7 +43,9 @@ protected:
   void openGate() {
     if (!gateOpen.exchange(true)) release.set_value();
   }
-  void waitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, 5000)); }
+  void waitIdle() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, 5000));
+  }
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

@@ -73,8 +73,8 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
     seen.boxesAsked = boxes.size();
     seen.progressShown = progress->isVisible() && progress->maximum() == kFiles;
     seen.stopUsable = stop->isVisible() && stop->isEnabled();
-    for (const char* other : {"btnMakeRelease", "btnPreview", "Edit5", "c1", "btnBack",
-                              "btnCancel", "btnAbout", "sg", "Edit1", "lf"})
+    for (const char* other : {"btnMakeRelease", "btnPreview", "Edit5", "c1", "btnBack", "btnCancel",
+                              "btnAbout", "sg", "Edit1", "lf"})
       seen.othersDisabled &= !find<QWidget>(other)->isEnabled();
     // Drawn greyed too: no caption of the bottom row is painted in black, Next's included.
     const QImage shot = window->grab().toImage();
@@ -116,8 +116,8 @@ TEST_F(LongRunTest, StopEndsTheRunAfterTheCurrentFileAndOnlyStopWorksMeanwhile) 
   // Afterwards everything works again, and Stop is gone.
   EXPECT_FALSE(progress->isVisible());
   EXPECT_FALSE(stop->isVisible());
-  for (const char* control : {"btnMakeRelease", "btnPreview", "Edit5", "c1", "btnBack",
-                              "btnCancel", "btnAbout", "sg", "Edit1", "lf"})
+  for (const char* control : {"btnMakeRelease", "btnPreview", "Edit5", "c1", "btnBack", "btnCancel",
+                              "btnAbout", "sg", "Edit1", "lf"})
     EXPECT_TRUE(find<QWidget>(control)->isEnabled()) << control;
   EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());  // still page 3
 

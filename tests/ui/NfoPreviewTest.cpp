@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <filesystem>
 
 #include "WizardFixture.h"

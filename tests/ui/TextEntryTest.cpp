@@ -36,8 +36,8 @@ QLineEdit* openCellEditor(QTableWidget* grid, int row, int column) {
 // where after a restart it became the Default Title.
 TEST_F(TextEntryTest, EditBoxesKeepTheFirstLineOfAPastedText) {
   start();
-  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "eM3U", "eYear", "eComment",
-                           "eNfo", "Edit5", "eNamesPattern"}) {
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "eM3U", "eYear", "eComment", "eNfo",
+                           "Edit5", "eNamesPattern"}) {
     SCOPED_TRACE(name);
     auto* control = find<QWidget>(name);
     type(name, "Kept");
@@ -70,7 +70,9 @@ TEST_F(TextEntryTest, DialogEditsKeepTheFirstLineAndCountCharactersNotBytes) {
   // Fourteen characters fit the supplier's limit, emojis and accents among them.
   QTest::keyClick(supplier, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(supplier, Qt::Key_Delete);
-  const QString fourteen = QString::fromUtf8("\xF0\x9F\x8E\xB5\xC3\xA9" "abcdefghijkl");
+  const QString fourteen = QString::fromUtf8(
+      "\xF0\x9F\x8E\xB5\xC3\xA9"
+      "abcdefghijkl");
   supplier->insert(fourteen);
   QTest::keyClicks(supplier, "x");
   EXPECT_EQ(supplier->text(), fourteen);
@@ -109,8 +111,10 @@ TEST_F(TextEntryTest, ThePreviewSaysWhichTagsChangeALetter) {
   click("btnNext");
   auto* grid = find<QTableWidget>("sg");
   ASSERT_EQ(grid->rowCount(), 2);
-  grid->item(1, 3)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
-  grid->item(0, 3)->setText(QString::fromUtf8("Caf\xC3\xA9"));                   // Latin-1
+  grid->item(1, 3)->setText(
+      QString::fromUtf8("\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA"));                          // Łódź
+  grid->item(0, 3)->setText(QString::fromUtf8("Caf\xC3\xA9"));  // Latin-1
   click("btnNext");
   click("btnPreview");
   EXPECT_EQ(find<QLabel>("lFindings")->text(), "1 file has letters that ID3v1 cannot hold.");
@@ -142,7 +146,8 @@ TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
   QLineEdit* editor = openCellEditor(grid, 1, 2);
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
-  QTest::keyClicks(editor, QString::fromUtf8("\xC3\x89" "dith"));
+  QTest::keyClicks(editor, QString::fromUtf8("\xC3\x89"
+                                             "dith"));
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   // Painting a cell tells the grid that the cell changed; its bytes must not change.
@@ -159,11 +164,15 @@ TEST_F(TextEntryTest, ANameThatIsNotUtf8ReachesTheRenameByteForByte) {
   click("btnMakeRelease");
   ASSERT_EQ(boxes.size(), 1u) << (boxes.empty() ? "" : boxes.back().text);
   EXPECT_EQ(find<QLabel>("ls")->text(), "All Done.");
-  const std::string renamed = "02_\xC3\xA9" "dith_-_title__kv98.mp3";
+  const std::string renamed =
+      "02_\xC3\xA9"
+      "dith_-_title__kv98.mp3";
   EXPECT_FALSE(music.exists(latin1Name));
   ASSERT_TRUE(music.exists(renamed));
   EXPECT_EQ(music.read(renamed).substr(0, 400), before.substr(0, 400));  // the music, whole
-  EXPECT_EQ(music.read(renamed).substr(400 + 33, 5), "\xC9" "dith");    // the tag, Latin-1
+  EXPECT_EQ(music.read(renamed).substr(400 + 33, 5),
+            "\xC9"
+            "dith");  // the tag, Latin-1
   EXPECT_EQ(music.read("!.m3u"), "01_artist_-_title__kv98.mp3\r\n" + renamed + "\r\n");
 }
 

@@ -152,7 +152,6 @@ TEST_F(UndoReleaseTest, AStoppedRunCanBeUndoneAndUndoIsLockedWhileARunGoes) {
   EXPECT_FALSE(undoEnabled());
 }
 
-
 // Two runs over the folder are undone newest first, each to the bytes before it; the
 // button's tooltip names the run that the next press undoes.
 TEST_F(UndoReleaseTest, UndoLastReleaseTwiceUndoesTheTwoRunsNewestFirst) {

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "support/Portable.h"
 #include "core/ProfileFile.h"
-#include "project/ReleaseProject.h"
 #include "platform/Platform.h"
+#include "project/ReleaseProject.h"
 #include "release/NfoDetails.h"
 #include "support/FakeDesktop.h"
 #include "support/Mp3Bytes.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 #include "ui/LatestOnlyWorker.h"
 #include "ui/WizardWindow.h"

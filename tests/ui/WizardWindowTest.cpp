@@ -182,8 +182,9 @@ TEST_F(WizardWindowTest, ConfigureNfoFileOpensTheDialogModallyOverTheNfoDetails)
 }
 
 TEST_F(WizardWindowTest, AStartWithStoredSettingsShowsThemAndHidesConfigureNfoFile) {
-  writeSettings("cNFO=0\r\ncM3U=1\r\nedit2=Someone\r\nedit5=%artist%.mp3\r\nc3=1\r\n"
-                "cSFV=1\r\nsfvname=proof.sfv\r\n");
+  writeSettings(
+      "cNFO=0\r\ncM3U=1\r\nedit2=Someone\r\nedit5=%artist%.mp3\r\nc3=1\r\n"
+      "cSFV=1\r\nsfvname=proof.sfv\r\n");
   start();
   EXPECT_TRUE(find<QCheckBox>("cSFV")->isChecked());
   EXPECT_EQ(find<QLineEdit>("eSfvName")->text(), "proof.sfv");
@@ -253,8 +254,8 @@ TEST_F(WizardWindowTest, EveryControlStoresItsFieldAsItChanges) {
   };
   const SwitchCase switches[] = {
       {"cID3", "cid3", 1}, {"cM3U", "cm3u", 1}, {"cNFO", "cnfo", 1}, {"cSFV", "cSFV", 1},
-      {"c0", "c0", 3},     {"c1", "c1", 3},     {"c2", "c2", 3},
-      {"c3", "c3", 3},     {"c4", "c4", 3},     {"c5", "c5", 3},
+      {"c0", "c0", 3},     {"c1", "c1", 3},     {"c2", "c2", 3},     {"c3", "c3", 3},
+      {"c4", "c4", 3},     {"c5", "c5", 3},
   };
   start();
   for (const TextCase& c : texts) {
@@ -384,7 +385,9 @@ TEST_F(WizardWindowTest, PreviewMarksWhatThePlanDoesOtherwiseThanTheTable) {
 
   // A summary too long for its line ends in "…", and the tooltip has it whole.
   click("btnBack");
-  grid->item(1, 2)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));  // Łódź
+  grid->item(1, 2)->setText(
+      QString::fromUtf8("\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA"));  // Łódź
   click("btnNext");
   click("btnPreview");
   const QString whole =
@@ -506,7 +509,8 @@ TEST_F(WizardWindowTest, AboutBoxAndCloseQuestion) {
   EXPECT_EQ(boxes[0].text.substr(0, firstFive.size()), firstFive);
   EXPECT_EQ(QString::fromStdString(boxes[0].text).count("\r\n"), 5);
   const std::string last = boxes[0].text.substr(firstFive.size());
-  for (const char* part : {"MIT", "https://github.com/quaverly/quaverly/issues", "Reporting problems"})
+  for (const char* part :
+       {"MIT", "https://github.com/quaverly/quaverly/issues", "Reporting problems"})
     EXPECT_NE(last.find(part), std::string::npos) << part;
 
   answer = platform::IDNO;
@@ -559,19 +563,19 @@ TEST_F(WizardWindowTest, TabFollowsTheKeyboardOrderOfEachPage) {
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("Edit1"));  // focus starts there
   EXPECT_EQ(tabOrder(find<QWidget>("Edit1"), 19),
             QStringList({"Edit1", "btnBrowse", "jj", "cID3", "cID3v2", "cTagNew", "cM3U", "eM3U",
-                         "cSFV", "eSfvName", "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear", "eComment",
-                         "btnAbout", "btnNext"}));
+                         "cSFV", "eSfvName", "cNFO", "eNfo", "Edit2", "Edit3", "Edit4", "eYear",
+                         "eComment", "btnAbout", "btnNext"}));
   project.sourceFolder = music.file("missing");
   click("btnNext");
   // Inside the grid Tab moves to the next cell.
-  EXPECT_EQ(tabOrder(find<QWidget>("eNamesPattern"), 5),
-            QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags",
-                         "sg"}));
+  EXPECT_EQ(
+      tabOrder(find<QWidget>("eNamesPattern"), 5),
+      QStringList({"eNamesPattern", "btnFillFromNames", "btnPrepare", "btnFillFromTags", "sg"}));
   click("btnNext");
-  EXPECT_EQ(tabOrder(find<QWidget>("Edit5"), 15),
-            QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1",
-                         "btnPreviewNfo", "lf", "btnMakeRelease", "btnAbout", "btnBack",
-                         "btnCancel"}));
+  EXPECT_EQ(
+      tabOrder(find<QWidget>("Edit5"), 15),
+      QStringList({"Edit5", "c3", "c1", "c2", "c0", "c4", "c5", "btnPreview", "b1", "btnPreviewNfo",
+                   "lf", "btnMakeRelease", "btnAbout", "btnBack", "btnCancel"}));
 }
 
 }  // namespace

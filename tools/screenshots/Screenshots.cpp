@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -87,12 +87,18 @@ QPalette darkPalette() {
   QPalette dark;
   const QColor window(53, 53, 53), base(35, 35, 35), light(220, 220, 220);
   const std::pair<QPalette::ColorRole, QColor> roles[] = {
-      {QPalette::Window, window},      {QPalette::WindowText, light},
-      {QPalette::Base, base},          {QPalette::AlternateBase, window},
-      {QPalette::Text, light},         {QPalette::Button, window},
-      {QPalette::ButtonText, light},   {QPalette::Highlight, QColor(42, 130, 218)},
-      {QPalette::HighlightedText, Qt::black}, {QPalette::Light, QColor(80, 80, 80)},
-      {QPalette::Mid, QColor(44, 44, 44)},   {QPalette::Dark, QColor(35, 35, 35)},
+      {QPalette::Window, window},
+      {QPalette::WindowText, light},
+      {QPalette::Base, base},
+      {QPalette::AlternateBase, window},
+      {QPalette::Text, light},
+      {QPalette::Button, window},
+      {QPalette::ButtonText, light},
+      {QPalette::Highlight, QColor(42, 130, 218)},
+      {QPalette::HighlightedText, Qt::black},
+      {QPalette::Light, QColor(80, 80, 80)},
+      {QPalette::Mid, QColor(44, 44, 44)},
+      {QPalette::Dark, QColor(35, 35, 35)},
   };
   for (const auto& [role, colour] : roles) dark.setColor(role, colour);
   return dark;

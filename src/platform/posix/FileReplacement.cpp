@@ -87,8 +87,7 @@ void Replacement::putInPlace(bool synced) {
 }
 
 void SyncTogether(const std::vector<File*>& files) {
-  for (File* file : files)
-    (void)::sync_file_range(file->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (File* file : files) (void)::sync_file_range(file->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   for (File* file : files)
     if (::fdatasync(file->fd_) != 0) throw IoError::fromErrno(errno);
 }

@@ -10,8 +10,8 @@
 namespace quaverly::platform {
 
 std::optional<FolderLock> FolderLock::take(const std::string& path) {
-  const int fd =
-      ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  const int fd = ::open(NativePath(path).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) throw IoError::fromErrno(errno);
   // A lock of the open file description, unlike a process's lock, also keeps a second
   // window of the same process out, and a forked child does not share it by accident.

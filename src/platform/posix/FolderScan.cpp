@@ -41,7 +41,8 @@ bool mayWrite(int folder, const char* name, const struct stat& info) {
 // (every Preview does) writes nothing at all to the disk; only the owner of a file and
 // root may ask for that, so anyone else's file is opened the usual way.
 int openEntry(int folder, const char* name, bool forWriting) {
-  const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags =
+      (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd;
   do {
     fd = ::openat(folder, name, flags | O_NOATIME);
@@ -121,8 +122,8 @@ std::vector<FolderEntry> FolderScan::entries() const {
 }
 
 void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headBytes,
-                         FileFacts& facts, HeadLength headLength, bool forWriting,
-                         bool keep, const WhileOpen& whileOpen) const {
+                         FileFacts& facts, HeadLength headLength, bool forWriting, bool keep,
+                         const WhileOpen& whileOpen) const {
   facts.clear();
   if (fd_ < 0 || name.empty() ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
@@ -162,7 +163,8 @@ void FolderScan::inspect(const std::string& name, size_t tailBytes, size_t headB
     const auto size = static_cast<uint64_t>(info.st_size);
     if (headBytes > 0 && size > 0 && facts.openError == 0) {
       readHead(fd, std::min<uint64_t>(headBytes, size), facts);
-      if (headLength && facts.openError == 0 && facts.head.size() == std::min<uint64_t>(headBytes, size))
+      if (headLength && facts.openError == 0 &&
+          facts.head.size() == std::min<uint64_t>(headBytes, size))
         readHead(fd, std::min(headLength(facts.head), size), facts);
     }
     if (whileOpen && facts.openError == 0) {

@@ -21,8 +21,8 @@ std::string NativePath(const std::string& path) {
   // The system would read the path only up to a NUL, and so name another file.
   if (path.find('\0') != std::string::npos)
     throw IoError(kErrorInvalidName, "The path " + withNulShown(path) +
-                                    " holds a NUL byte, which no "
-                                    "file name can hold");
+                                         " holds a NUL byte, which no "
+                                         "file name can hold");
   std::string native = path;
   for (char& c : native)
     if (c == '\\') c = '/';

@@ -9,10 +9,12 @@ namespace quaverly::platform::posix {
 
 // What `info` says of the file it describes.
 inline FileIdentity identityOf(const struct stat& info) {
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+  return {static_cast<uint64_t>(info.st_dev),
+          static_cast<uint64_t>(info.st_ino),
           static_cast<uint64_t>(info.st_size),
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-          static_cast<uint64_t>(info.st_nlink), (info.st_mode & S_IWUSR) != 0};
+          static_cast<uint64_t>(info.st_nlink),
+          (info.st_mode & S_IWUSR) != 0};
 }
 
 // The folder part of a native path ("." when it has none).
