@@ -22,6 +22,6 @@ ensure_packages() {
 
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libtag1-dev
                 libutf8proc-dev libxxhash-dev libdeflate-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
                fonts-dejavu-core locales desktop-file-utils appstream adwaita-qt6 cksfv)
 package_packages=(dpkg-dev file lintian)
