@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -95,6 +96,7 @@ struct RunController::Conversation {
   bool ended = false;
   bool statusSet = false;
   std::string status;             // the run's newest status
+  int done = 0, total = 0;        // how far the run has told it is
   std::function<int()> question;  // asked while the window waits
   std::optional<int> answer;
   QEventLoop* waiting = nullptr;  // the window's loop while it shows the run
@@ -119,6 +121,7 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
   copy->onProgress = [this, &talk, &planning, stop = stopAsked_, pacing = Pacing(),
                       firstFile = true](int done, int total) mutable {
     std::unique_lock lock(talk.mutex);
+    if (done > 0) std::tie(talk.done, talk.total) = std::pair(done, total);
     const bool first =
         done > 0 && (talk.shown || talk.statusSet) && std::exchange(firstFile, false);
     if (first) talk.changed.wait(lock, [&] { return talk.shown; });
@@ -243,6 +246,11 @@ void RunController::runOffThread(const Action& action, const Action& afterwards)
     project_.setStatus(project_.statusText);  // the run's last status, which may not have come yet
   else
     controls_.status->setText(toQt(project_.statusText));
+  // However quickly the run went, the bar ends where the run's last count left it.
+  if (running_ && talk.done > 0) {
+    controls_.progress->setMaximum(talk.total);
+    controls_.progress->setValue(talk.done);
+  }
   for (const std::exception_ptr& error : {failed, unread})
     if (error) guarded([&] { std::rethrow_exception(error); });
 }
