@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "DarkPalette.h"
 #include "actions/MakeRelease.h"
 #include "actions/PlanRelease.h"
 #include "actions/Prepare.h"
@@ -82,33 +83,11 @@ bool save(QWidget* widget, const QString& path) {
   return false;
 }
 
-// The dark palette that desktop themes commonly give Qt programs.
-QPalette darkPalette() {
-  QPalette dark;
-  const QColor window(53, 53, 53), base(35, 35, 35), light(220, 220, 220);
-  const std::pair<QPalette::ColorRole, QColor> roles[] = {
-      {QPalette::Window, window},
-      {QPalette::WindowText, light},
-      {QPalette::Base, base},
-      {QPalette::AlternateBase, window},
-      {QPalette::Text, light},
-      {QPalette::Button, window},
-      {QPalette::ButtonText, light},
-      {QPalette::Highlight, QColor(42, 130, 218)},
-      {QPalette::HighlightedText, Qt::black},
-      {QPalette::Light, QColor(80, 80, 80)},
-      {QPalette::Mid, QColor(44, 44, 44)},
-      {QPalette::Dark, QColor(35, 35, 35)},
-  };
-  for (const auto& [role, colour] : roles) dark.setColor(role, colour);
-  return dark;
-}
-
 // Page 1 under a dark desktop palette, with the About box (which follows the desktop)
 // over it: the window keeps its own light look, since its picture is light.
 bool saveDark(QWidget* window, const QString& path) {
   const QPalette before = QApplication::palette();
-  QApplication::setPalette(darkPalette());
+  QApplication::setPalette(quaverly::test::darkPalette());
   QApplication::processEvents();
   QImage shot = window->grab().toImage();
   QTimer::singleShot(0, [&] {
@@ -175,7 +154,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  if (allDark) QApplication::setPalette(darkPalette());
+  if (allDark) QApplication::setPalette(quaverly::test::darkPalette());
   const QString templates = argv[argc - 2], output = argv[argc - 1];
   QTemporaryDir programFolder;
   // A folder name that reads well in the picture; made here and removed at the end.
