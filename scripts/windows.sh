@@ -201,7 +201,8 @@ windows_deps() {
 }
 
 # Configures BUILD for Windows against windows_prefix; further arguments go to cmake.
-# Programs for Windows are run under wine64: by ctest, and by the tests' discovery.
+# Programs for Windows are run under wine64 (through scripts/wine-run): by ctest, and by
+# the tests' discovery.
 windows_configure() {
   local build="$1"; shift
   # A build made against the libraries of other versions starts afresh.
@@ -213,7 +214,8 @@ windows_configure() {
     cmake -S "$quaverly_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_PREFIX_PATH="$windows_prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(windows_wine)" "$@" >"$build/configure.log" 2>&1 ||
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$quaverly_root/scripts/wine-run;$(windows_wine)" "$@" \
+    >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; return 1; }
 }
 
