@@ -22,8 +22,8 @@
 #include "actions/Prepare.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
-#include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/TempDir.h"
 
@@ -120,9 +120,7 @@ void tagLibRun(benchmark::State& state, Folder* folder) {
 int main(int argc, char** argv) {
   if (!bench::initializeTakingTurns(argc, argv)) return 1;
 
-  TempDir program;
-  platform::SetProgramPathForTesting(program.file("quaverly"));
-  platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
+  test::FakeDesktop desktop;  // the program in a folder of its own, every question answered Yes
   Folder padded(true), growing(false);
   bench::RatioReporter reporter;
   reporter.run({benchmark::RegisterBenchmark("MakeRelease/InPlace", makeReleaseRun, &padded),
@@ -130,8 +128,6 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark("MakeRelease/Growing", makeReleaseRun, &growing),
                 benchmark::RegisterBenchmark("TagLib/Growing", tagLibRun, &growing)},
                1, 3);
-  platform::SetMessageBoxHandler(nullptr);
-  platform::SetProgramPathForTesting("");
 
   reporter.printRatio("speed against TagLib, tags in place", "TagLib/InPlace",
                       "MakeRelease/InPlace", " (target 1.0 or more)");

@@ -18,8 +18,8 @@
 #include "actions/Prepare.h"
 #include "naming/FileNaming.h"
 #include "naming/TrackTable.h"
-#include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "support/FakeDesktop.h"
 #include "support/Id3v2Bytes.h"
 #include "support/TempDir.h"
 
@@ -86,9 +86,7 @@ void makeReleaseRun(benchmark::State& state, Folder* folder, bool id3v2) {
 int main(int argc, char** argv) {
   if (!bench::initializeTakingTurns(argc, argv)) return 1;
 
-  TempDir program;
-  platform::SetProgramPathForTesting(program.file("quaverly"));
-  platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
+  test::FakeDesktop desktop;  // the program in a folder of its own, every question answered Yes
   Folder small(kSmall), large(kLarge);
   bench::RatioReporter reporter;
   reporter.run({benchmark::RegisterBenchmark("Id3v2/2000x8MiB", makeReleaseRun, &large, true),
@@ -96,8 +94,6 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark("Id3v1Only/2000x64KiB", makeReleaseRun, &small, false),
                 benchmark::RegisterBenchmark("Id3v1Only/2000x8MiB", makeReleaseRun, &large, false)},
                3, 7);
-  platform::SetMessageBoxHandler(nullptr);
-  platform::SetProgramPathForTesting("");
 
   reporter.printRatio("ID3v2 8 MiB / 64 KiB", "Id3v2/2000x8MiB", "Id3v2/2000x64KiB",
                       " (target 1.3 or less)");

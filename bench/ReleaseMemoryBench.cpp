@@ -13,8 +13,8 @@
 #include "actions/MakeRelease.h"
 #include "actions/Prepare.h"
 #include "naming/TrackTable.h"
-#include "platform/Platform.h"
 #include "project/ReleaseProject.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,9 +30,8 @@ double peakMib() {
 }
 
 int measure() {
-  test::TempDir program, music;
-  platform::SetProgramPathForTesting(program.file("quaverly"));
-  platform::SetMessageBoxHandler([](auto&&...) { return platform::IDYES; });
+  test::FakeDesktop desktop;  // the program in a folder of its own, every question answered Yes
+  test::TempDir music;
   char name[32];
   for (int i = 1; i <= kRows; ++i) {
     std::snprintf(name, sizeof name, "Track %06d.mp3", i);
@@ -51,8 +50,6 @@ int measure() {
       "Peak memory over %d rows: %.1f MiB prepared, %.1f MiB after Make Release (%s); "
       "the release added %.1f MiB (target: the engine at most 64 MiB)\n",
       kRows, prepared, released, project.statusText.c_str(), released - prepared);
-  platform::SetMessageBoxHandler(nullptr);
-  platform::SetProgramPathForTesting("");
   return project.statusText == "All Done." ? 0 : 1;
 }
 
