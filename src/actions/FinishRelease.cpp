@@ -26,11 +26,6 @@ namespace {
 
 using State = FoundFile::State;
 
-// Reading a long record lets the window handle its events, as planning does.
-std::function<void()> keepAliveOf(const ReleaseProject& project) {
-  return [&project] { project.keepAlive(); };
-}
-
 void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
   const record::Head& head = loaded.decoded.head;
   const std::string folder = head.folder + "/";
@@ -175,10 +170,10 @@ bool offerToFinishRelease(ReleaseProject& project) {
   // A finished run (the usual case) is told by its entries; only an interrupted one is
   // read with its files, to be finished.
   NewestRun newest =
-      loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted);
+      loadNewestRun(project.sourceFolder, project.keepingAlive(), record::HeadFiles::counted);
   setAsideDamaged(newest.damaged, "Make Release", "Make Release goes on without it.");
   if (newest.run.usable() && !newest.run.finished)
-    newest.run = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
+    newest.run = loadNewestRun(project.sourceFolder, project.keepingAlive()).run;
   const LoadedRecord& loaded = newest.run;
   if (!loaded.usable() || loaded.finished) return false;
   if (!loaded.decoded.damage.empty()) {

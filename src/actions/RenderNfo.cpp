@@ -20,10 +20,7 @@ namespace {
 constexpr const char* kScratchName = "tmp";
 
 NfoSource sourceOf(const ReleaseProject& project) {
-  NfoSource source{project.templateName, project.nfo, project.tracks, {}};
-  if (project.onProgress)
-    source.keepAlive = [&project] { (void)project.onProgress(0, project.tracks.count()); };
-  return source;
+  return {project.templateName, project.nfo, project.tracks, project.keepingAlive()};
 }
 
 // The audio values of the plan, or of a plan made now when none is given; nothing for a

@@ -23,11 +23,6 @@ namespace {
 
 using State = FoundFile::State;
 
-// Reading a long record lets the window handle its events, as planning does.
-std::function<void()> keepAliveOf(const ReleaseProject& project) {
-  return [&project] { project.keepAlive(); };
-}
-
 // The NFO, playlist or SFV file the run wrote: the old one back, or none when there was
 // none.
 void undoText(const std::string& folder, const record::ReplacedFile& file,
@@ -128,18 +123,18 @@ void undoRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
 }  // namespace
 
 bool canUndoRelease(const ReleaseProject& project) {
-  return loadNewestRun(project.sourceFolder, keepAliveOf(project)).run.usable();
+  return loadNewestRun(project.sourceFolder, project.keepingAlive()).run.usable();
 }
 
 bool releaseInterrupted(const ReleaseProject& project) {
-  const LoadedRecord loaded = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
+  const LoadedRecord loaded = loadNewestRun(project.sourceFolder, project.keepingAlive()).run;
   return loaded.usable() && !loaded.finished;
 }
 
 void undoRelease(ReleaseProject& project) {
   using namespace platform;
   const std::optional<FolderLock> lock = lockFolder(recordPlaceOf(project.sourceFolder));
-  const NewestRun newest = loadNewestRun(project.sourceFolder, keepAliveOf(project));
+  const NewestRun newest = loadNewestRun(project.sourceFolder, project.keepingAlive());
   const LoadedRecord& loaded = newest.run;
   // With no run on record to go on to, a damaged record stays where Make Release
   // finds it and says so.
@@ -166,7 +161,7 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
   std::vector<RecordedRun> runs;
   for (int age = 0; age < kRunsKept; ++age) {
     const LoadedRecord loaded =
-        loadRecord(project.sourceFolder, keepAliveOf(project), age, record::HeadFiles::counted);
+        loadRecord(project.sourceFolder, project.keepingAlive(), age, record::HeadFiles::counted);
     if (!loaded.usable()) continue;
     RecordedRun run;
     run.when = platform::LocalTimeText(loaded.decoded.head.started);
@@ -180,9 +175,9 @@ std::vector<RecordedRun> releaseHistory(const ReleaseProject& project) {
 std::optional<RunOnRecord> runOnRecord(const ReleaseProject& project) {
   // A finished run is told by its entries; only an interrupted one needs its files.
   LoadedRecord loaded =
-      loadNewestRun(project.sourceFolder, keepAliveOf(project), record::HeadFiles::counted).run;
+      loadNewestRun(project.sourceFolder, project.keepingAlive(), record::HeadFiles::counted).run;
   if (loaded.usable() && !loaded.finished)
-    loaded = loadNewestRun(project.sourceFolder, keepAliveOf(project)).run;
+    loaded = loadNewestRun(project.sourceFolder, project.keepingAlive()).run;
   if (!loaded.usable()) return std::nullopt;
   RunOnRecord run;
   run.when = platform::LocalTimeText(loaded.decoded.head.started);

@@ -49,6 +49,10 @@ struct ReleaseProject {
   // Lets the window handle its events in a long step before any file is done
   // (onProgress with done 0, its answer unused).
   void keepAlive() const;
+  // keepAlive as a callback, for a long step below the project (reading a record, the NFO).
+  std::function<void()> keepingAlive() const {
+    return [this] { keepAlive(); };
+  }
 };
 
 }  // namespace quaverly
