@@ -85,34 +85,48 @@ struct Folder {
   }
 };
 
-void makeReleaseRun(benchmark::State& state, Folder* folder) {
+// One release of the folder; false when it did not finish.
+bool releaseOnce(Folder& folder) {
+  makeRelease(folder.project);
+  return folder.project.statusText == "All Done.";
+}
+
+// TagLib's save of the six frames into every file; false when it could not save one.
+bool tagLibOnce(Folder& folder) {
+  for (int i = 0; i < kFiles; ++i) {
+    TagLib::MPEG::File file(folder.paths[static_cast<size_t>(i)].c_str(), false);
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    tag->setTitle("A Title Of The Benchmark");
+    tag->setArtist("An Artist Of The Benchmark");
+    tag->setAlbum("");
+    tag->setTrack(static_cast<unsigned>(i + 1));
+    tag->setYear(1998);
+    tag->setComment("a comment of the benchmark");
+    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3))
+      return false;
+  }
+  return true;
+}
+
+template <bool (*once)(Folder&)>
+void timed(benchmark::State& state, Folder* folder) {
   for (auto _ : state) {
-    makeRelease(folder->project);
+    const bool done = once(*folder);
     state.PauseTiming();
-    if (folder->project.statusText != "All Done.") state.SkipWithError("the run did not finish");
+    if (!done) state.SkipWithError("the run did not finish, or TagLib could not save");
     folder->reset();
     state.ResumeTiming();
   }
 }
 
-void tagLibRun(benchmark::State& state, Folder* folder) {
-  for (auto _ : state) {
-    for (int i = 0; i < kFiles; ++i) {
-      TagLib::MPEG::File file(folder->paths[static_cast<size_t>(i)].c_str(), false);
-      TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
-      tag->setTitle("A Title Of The Benchmark");
-      tag->setArtist("An Artist Of The Benchmark");
-      tag->setAlbum("");
-      tag->setTrack(static_cast<unsigned>(i + 1));
-      tag->setYear(1998);
-      tag->setComment("a comment of the benchmark");
-      if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3))
-        state.SkipWithError("TagLib could not save");
-    }
-    state.PauseTiming();
-    folder->reset();
-    state.ResumeTiming();
-  }
+// Each side once, untimed, before any is measured: the first large buffers a process
+// frees move the allocator to reusing them instead of mapping fresh memory for each,
+// and whichever ran first would otherwise pay for that alone.
+void warmUp(Folder& folder) {
+  if (!releaseOnce(folder)) throw std::runtime_error("the warm-up release did not finish");
+  folder.reset();
+  if (!tagLibOnce(folder)) throw std::runtime_error("TagLib could not save in the warm-up");
+  folder.reset();
 }
 
 }  // namespace
@@ -122,11 +136,13 @@ int main(int argc, char** argv) {
 
   test::FakeDesktop desktop;  // the program in a folder of its own, every question answered Yes
   Folder padded(true), growing(false);
+  warmUp(padded);
+  warmUp(growing);
   bench::RatioReporter reporter;
-  reporter.run({benchmark::RegisterBenchmark("MakeRelease/InPlace", makeReleaseRun, &padded),
-                benchmark::RegisterBenchmark("TagLib/InPlace", tagLibRun, &padded),
-                benchmark::RegisterBenchmark("MakeRelease/Growing", makeReleaseRun, &growing),
-                benchmark::RegisterBenchmark("TagLib/Growing", tagLibRun, &growing)},
+  reporter.run({benchmark::RegisterBenchmark("MakeRelease/InPlace", timed<releaseOnce>, &padded),
+                benchmark::RegisterBenchmark("TagLib/InPlace", timed<tagLibOnce>, &padded),
+                benchmark::RegisterBenchmark("MakeRelease/Growing", timed<releaseOnce>, &growing),
+                benchmark::RegisterBenchmark("TagLib/Growing", timed<tagLibOnce>, &growing)},
                1, 3);
 
   reporter.printRatio("speed against TagLib, tags in place", "TagLib/InPlace",
