@@ -58,8 +58,8 @@ std::vector<int> rowsLeftBehind(const ReleaseProject& project) {
     const PlannedFile& file = plan.files[static_cast<size_t>(step.file)];
     if (!file.renames) continue;
     using Stage = RenameStep::Stage;
-    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : file.oldName;
-    const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
+    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName() : file.oldName;
+    const std::string& to = step.stage == Stage::toTemporary ? file.viaName() : file.newName;
     EXPECT_TRUE(platform::MoveFileA(folder + from, folder + to)) << from << " -> " << to;
   }
   std::vector<int> rows;

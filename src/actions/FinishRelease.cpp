@@ -55,7 +55,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     file.oldName = now.name;
     file.newName = recorded.finalName();
     file.renames = file.oldName != file.newName;
-    file.viaName.clear();
+    file.setViaName({});
     file.writesTag = recorded.writesTag && now.state != State::written;
     // A file written in part, or cut short in a write, is put back as the plan found
     // it, and then written again whole.
@@ -93,7 +93,7 @@ void finishRecordedRun(ReleaseProject& project, const LoadedRecord& loaded) {
     rest.order.push_back(step);
     if (step.stage == RenameStep::Stage::toTemporary) {
       PlannedFile& file = rest.files[static_cast<size_t>(step.file)];
-      file.viaName = moves.temporaryName(file.row);
+      file.setViaName(moves.temporaryName(file.row));
     }
   }
 

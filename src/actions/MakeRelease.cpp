@@ -144,7 +144,7 @@ public:
     const PlannedFile& planned = plan_.files[file];
     switch (nameNow_[file]) {
       case Name::old: break;
-      case Name::via: return planned.viaName;
+      case Name::via: return planned.viaName();
       case Name::fresh: return planned.newName;
     }
     return planned.oldName;
@@ -284,8 +284,8 @@ private:
       observer_.afterStep(RunStep::tagWritten, &file);
     }
     if (!file.renames) return;
-    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName : name;
-    const std::string& to = step.stage == Stage::toTemporary ? file.viaName : file.newName;
+    const std::string& from = step.stage == Stage::fromTemporary ? file.viaName() : name;
+    const std::string& to = step.stage == Stage::toTemporary ? file.viaName() : file.newName;
     perform(name, "while renaming it to", file.newName, [&] {
       // A name looked at for the tag just now (or that its copy took) needs no second look.
       platform::FileIdentity named;

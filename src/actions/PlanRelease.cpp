@@ -490,7 +490,7 @@ private:
     file.variableBitrate = audio_.variableBitrate;
     file.sampleRate = audio_.sampleRate;
     file.channels = audio_.channels;
-    file.encoder = std::move(audio_.encoder);
+    file.setEncoder(std::move(audio_.encoder));
   }
 
   void noteIdentity(PlannedFile& file, const platform::FileIdentity& identity) {
@@ -585,7 +585,7 @@ private:
       plan_.order.push_back(step);
       if (step.stage != RenameStep::Stage::toTemporary) continue;
       PlannedFile& file = plan_.files[static_cast<size_t>(step.file)];
-      file.viaName = cycleNameOf(file.row, cycleNames);
+      file.setViaName(cycleNameOf(file.row, cycleNames));
     }
   }
 

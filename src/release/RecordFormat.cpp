@@ -122,7 +122,7 @@ void forEachText(const PlannedFile& file, Each&& each) {
   const id3v2::Values values = file.id3v2Values();
   for (const std::string_view value :
        {std::string_view(file.oldName), std::string_view(file.newName),
-        std::string_view(file.viaName), file.oldId3v1(), std::string_view(file.title),
+        std::string_view(file.viaName()), file.oldId3v1(), std::string_view(file.title),
         std::string_view(file.artist), std::string_view(file.album), std::string_view(file.year),
         std::string_view(file.comment), std::string_view(values.title),
         std::string_view(values.artist), std::string_view(values.album),
@@ -173,7 +173,7 @@ PlannedFile readFile(Reader& in) {
   file.fingerprint = in.u64();
   file.oldName = in.text();
   file.newName = in.text();
-  file.viaName = in.text();
+  file.setViaName(in.text());
   // A file with an ID3v1 tag has its whole block there, any other file none.
   const std::string block = in.text();
   if (block.size() != (file.hasId3v1 ? file.id3v1Block.size() : 0))

@@ -64,7 +64,7 @@ private:
   bool runName(const PlannedFile& file, const std::string& name) const {
     using platform::SameFileName;
     return SameFileName(name, file.newName) || SameFileName(name, file.oldName) ||
-           SameFileName(name, file.viaName) ||
+           SameFileName(name, file.viaName()) ||
            name.compare(0, kCycleNamePrefix.size(), kCycleNamePrefix) == 0;
   }
 
@@ -82,7 +82,7 @@ private:
 
   void findByName(size_t i, FoundFile& found) {
     const PlannedFile& file = files_[i];
-    for (const std::string* name : {&file.newName, &file.oldName, &file.viaName}) {
+    for (const std::string* name : {&file.newName, &file.oldName, &file.viaName()}) {
       const auto at = byName_.find(*name);
       if (at != byName_.end() && !claimed_[at->second] && tryName(i, at->second, found)) return;
     }

@@ -8,6 +8,8 @@ namespace {
 
 constexpr size_t blockingLinesShown = 10;
 
+const std::string noText;
+
 }  // namespace
 
 id3v2::Values PlannedFile::id3v2Values() const {
@@ -30,6 +32,29 @@ void PlannedFile::setId3v2Values(id3v2::Values values) {
   uncut_ = std::make_unique<Uncut>(Uncut{std::move(values.title), std::move(values.artist),
                                          std::move(values.album), std::move(values.year),
                                          std::move(values.comment)});
+}
+
+const std::string& PlannedFile::encoder() const {
+  return rare_ ? rare_->encoder : noText;
+}
+
+void PlannedFile::setEncoder(std::string name) {
+  setRare(&Rare::encoder, std::move(name));
+}
+
+const std::string& PlannedFile::viaName() const {
+  return rare_ ? rare_->viaName : noText;
+}
+
+void PlannedFile::setViaName(std::string name) {
+  setRare(&Rare::viaName, std::move(name));
+}
+
+void PlannedFile::setRare(std::string Rare::*text, std::string value) {
+  if (!rare_ && value.empty()) return;
+  Rare& rare = rare_.open();
+  rare.*text = std::move(value);
+  if (rare.encoder.empty() && rare.viaName.empty()) rare_ = nullptr;
 }
 
 bool ReleasePlan::blocked() const {

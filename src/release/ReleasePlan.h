@@ -62,9 +62,7 @@ public:
   // The tag text the run writes, as UTF-8: cut to the fields' widths in Latin-1
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
-  std::string encoder;    // "LAME 3.100", or empty
   ShortText id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
-  std::string viaName;    // the temporary name of the file that opens a cycle of renames
 
   int64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
@@ -92,6 +90,14 @@ public:
     return hasId3v1 ? std::string_view(id3v1Block.data(), id3v1Block.size()) : std::string_view();
   }
 
+  // The encoder that the audio names, "LAME 3.100"; empty when it names none or the plan
+  // did not read the audio.
+  const std::string& encoder() const;
+  void setEncoder(std::string name);
+  // The temporary name of the file that opens a cycle of renames; empty for any other.
+  const std::string& viaName() const;
+  void setViaName(std::string name);
+
   // The values the run writes into the ID3v2 tag (uncut, UTF-8): the tag text above
   // where the ID3v1 tag takes it whole, with the track number; all empty when the run
   // writes no tag.
@@ -106,27 +112,41 @@ private:
   struct Uncut {
     std::string title, artist, album, year, comment;
   };
-  // One pointer, copied with the file as its texts are.
-  class UncutBox {
+  // Values that few files have, behind one pointer that is copied with the file as its
+  // texts are; nothing is allocated for a file without them.
+  template <class T>
+  class Box {
   public:
-    UncutBox() = default;
-    UncutBox(const UncutBox& other) : values_(other ? std::make_unique<Uncut>(*other) : nullptr) {}
-    UncutBox(UncutBox&&) noexcept = default;
-    UncutBox& operator=(const UncutBox& other) { return *this = UncutBox(other); }
-    UncutBox& operator=(UncutBox&&) noexcept = default;
-    UncutBox& operator=(std::unique_ptr<Uncut> values) {
+    Box() = default;
+    Box(const Box& other) : values_(other ? std::make_unique<T>(*other) : nullptr) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& other) { return *this = Box(other); }
+    Box& operator=(Box&&) noexcept = default;
+    Box& operator=(std::unique_ptr<T> values) {
       values_ = std::move(values);
       return *this;
     }
     explicit operator bool() const { return values_ != nullptr; }
-    const Uncut& operator*() const { return *values_; }
-    const Uncut* operator->() const { return values_.get(); }
+    const T& operator*() const { return *values_; }
+    const T* operator->() const { return values_.get(); }
+    // The values to change, made empty when there are none yet.
+    T& open() {
+      if (!values_) values_ = std::make_unique<T>();
+      return *values_;
+    }
 
   private:
-    std::unique_ptr<Uncut> values_;
+    std::unique_ptr<T> values_;
   };
-  UncutBox uncut_;
+  Box<Uncut> uncut_;
   ShortText track_;  // the ID3v2 tag's track number
+  // The texts that only some runs set, and then for few files.
+  struct Rare {
+    std::string encoder, viaName;
+  };
+  Box<Rare> rare_;
+  // Sets one of them, dropping the box once both are empty.
+  void setRare(std::string Rare::*text, std::string value);
 };
 
 struct ReleasePlan {

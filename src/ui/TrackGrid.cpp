@@ -205,7 +205,7 @@ void TrackGrid::markCutTags(const ReleasePlan& plan) {
     audio[static_cast<size_t>(file.row - 1)] = {file.durationMs,      file.bitrateKbps,
                                                 file.sampleRate,      file.channels,
                                                 file.variableBitrate, true,
-                                                file.encoder};
+                                                file.encoder()};
   }
   std::unordered_map<int, QString> cut;
   size_t next = 0;  // findings and files both go by row
