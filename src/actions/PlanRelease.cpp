@@ -489,7 +489,7 @@ private:
     file.bitrateKbps = audio_.bitrateKbps;
     file.variableBitrate = audio_.variableBitrate;
     file.sampleRate = audio_.sampleRate;
-    file.channels = audio_.channels;
+    file.channels = static_cast<std::uint8_t>(audio_.channels);
     file.setEncoder(std::move(audio_.encoder));
   }
 

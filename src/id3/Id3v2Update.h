@@ -3,6 +3,7 @@
 // writes. A tag that fits its old space is written over it in place; one that grows
 // goes, with the untouched audio, through a copy that replaces the file only when whole.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ class File;
 
 namespace quaverly::id3v2 {
 
-enum class Route {
+// One byte, as a planned file holds one.
+enum class Route : std::uint8_t {
   none,     // the file has no ID3v2 tag and gets none
   inPlace,  // the new tag is written over the old one; the file keeps its size
   copy,     // the new tag and the audio go to a copy that is renamed over the file

@@ -52,10 +52,11 @@ public:
   // What the run does with the ID3v2 tag at the head of the file (see id3v2Values()).
   id3v2::Route id3v2 = id3v2::Route::none;
   // What the plan read of the audio (0 / empty when unknown). A plan made for a run
-  // reads it only when the NFO template names it.
+  // reads it only when the NFO template names it. The channels (1 or 2) take the byte
+  // left over beside the flags above.
+  std::uint8_t channels = 0;
   int bitrateKbps = 0;
   int sampleRate = 0;
-  int channels = 0;
   int64_t durationMs = 0;
 
   std::string oldName, newName;  // plain names inside sourceFolder
