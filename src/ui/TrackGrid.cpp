@@ -31,8 +31,8 @@ QString audioText(const FileAudio& facts) {
   file.bitrateKbps = facts.bitrateKbps;
   file.variableBitrate = facts.variableBitrate;
   file.sampleRate = facts.sampleRate;
-  file.channels = facts.channels;
-  file.encoder = facts.encoder;
+  file.channels = static_cast<std::uint8_t>(facts.channels);
+  file.setEncoder(facts.encoder);
   return toQt(trackAudioText(file));
 }
 
