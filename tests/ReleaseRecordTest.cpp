@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -473,43 +474,47 @@ TEST_F(ReleaseRecordTest, ATrackChangedOrSwappedBetweenThePlanAndTheRunStopsTheR
        }},
       {"an empty file", [](TempDir& music, TempDir&) { music.write("song2.mp3", ""); }},
   };
-  for (const Case& c : cases) {
-    if (test::posixOnlyCase(c.what)) continue;
-    SCOPED_TRACE(c.what);
-    for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
-    fs::remove_all(program.native("releases"));  // a record kept by the case before
-    addFiles(3);
-    const Snapshot before = snapshot();
-    TempDir outside;
-    std::string swappedIn;  // the bytes under song2.mp3 once swapped, when a file
-    onBox = [&](const std::string& text) {
-      if (text != "Are you sure you wish to continue?") return;
-      c.swap(music, outside);
-      if (fs::is_regular_file(fs::symlink_status(music.native("song2.mp3"))))
-        swappedIn = music.read("song2.mp3");
-    };
-    try {
-      makeRelease(project);
-      ADD_FAILURE() << "the run went on";
-    } catch (const IoError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "Make Release stopped at song2.mp3: it was replaced since Preview; nothing of it "
-                "was changed");
-    }
-    onBox = nullptr;
-    EXPECT_TRUE(music.exists("01_artist_-_title__kv98.mp3"));
-    EXPECT_EQ(music.read("song3.mp3"), before.at("song3.mp3"));
-    if (outside.exists("song2.mp3")) {
-      EXPECT_EQ(outside.read("song2.mp3"), before.at("song2.mp3"));
-    }
-    if (!swappedIn.empty()) {
-      EXPECT_EQ(music.read("song2.mp3"), swappedIn);
-    }
+  // Files made just before the plan are checked by their names too; files whose change
+  // time lies well before it are known by that time on the plan's open file alone.
+  for (const bool settled : {false, true})
+    for (const Case& c : cases) {
+      if (test::posixOnlyCase(c.what)) continue;
+      SCOPED_TRACE(std::string(c.what) + (settled ? ", files made a while before" : ""));
+      for (const auto& entry : fs::directory_iterator(music.path())) fs::remove_all(entry.path());
+      fs::remove_all(program.native("releases"));  // a record kept by the case before
+      addFiles(3);
+      if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const Snapshot before = snapshot();
+      TempDir outside;
+      std::string swappedIn;  // the bytes under song2.mp3 once swapped, when a file
+      onBox = [&](const std::string& text) {
+        if (text != "Are you sure you wish to continue?") return;
+        c.swap(music, outside);
+        if (fs::is_regular_file(fs::symlink_status(music.native("song2.mp3"))))
+          swappedIn = music.read("song2.mp3");
+      };
+      try {
+        makeRelease(project);
+        ADD_FAILURE() << "the run went on";
+      } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Make Release stopped at song2.mp3: it was replaced since Preview; nothing of it "
+                  "was changed");
+      }
+      onBox = nullptr;
+      EXPECT_TRUE(music.exists("01_artist_-_title__kv98.mp3"));
+      EXPECT_EQ(music.read("song3.mp3"), before.at("song3.mp3"));
+      if (outside.exists("song2.mp3")) {
+        EXPECT_EQ(outside.read("song2.mp3"), before.at("song2.mp3"));
+      }
+      if (!swappedIn.empty()) {
+        EXPECT_EQ(music.read("song2.mp3"), swappedIn);
+      }
 
-    undo();
-    EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
-    EXPECT_FALSE(music.exists("01_artist_-_title__kv98.mp3"));
-  }
+      undo();
+      EXPECT_EQ(music.read("song1.mp3"), before.at("song1.mp3"));
+      EXPECT_FALSE(music.exists("01_artist_-_title__kv98.mp3"));
+    }
 }
 
 // Files after the stop were never written: a tag changed on one since is no change of

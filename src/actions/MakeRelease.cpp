@@ -184,9 +184,18 @@ private:
       if (!opened->identity().sameFile(plannedIdentity(file))) throwReplaced(name);
     }
     // The name still leads to the file the plan opened (so the look at the name is a
-    // look at the open file), untouched since by its size and time.
+    // look at the open file), untouched since by its size and time. Where its change
+    // time tells and has stayed, the plan's own open file is enough: a rename, a new or
+    // removed link, a write or a new mode would all have set that time.
     platform::FileIdentity now;
-    if (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file)))
+    bool untouched = false;
+    if (file.opened && file.changed != 0) {
+      now = opened->identity();
+      untouched =
+          now.changed == file.changed && now.links > 0 && now.unchangedSince(plannedIdentity(file));
+    }
+    if (!untouched &&
+        (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file))))
       throwReplaced(name);
     // The read-only rule holds at the moment of the write, as for any open.
     if (!now.ownerMayWrite) throw IoError::ofKind(ErrorKind::accessDenied);

@@ -497,6 +497,7 @@ private:
     file.device = identity.device;
     file.inode = identity.inode;
     file.modified = identity.modified;
+    file.changed = scan_.changeTimeTells(identity) ? identity.changed : 0;
     file.hardLinked = identity.links > 1;
   }
 

@@ -17,6 +17,7 @@ namespace quaverly::platform {
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
   int64_t modified = 0;        // nanoseconds since 1970
+  int64_t changed = 0;         // the status change time, the same way; 0 where none is kept
   uint64_t links = 0;          // hard links: names of the file in any folder
   bool ownerMayWrite = false;  // the read-only rule: not FILE_ATTRIBUTE_READONLY
 

@@ -95,6 +95,11 @@ public:
   int rename(const std::string& from, const std::string& to) const;
   // The identity of the folder itself.
   FileIdentity identity() const;
+  // Whether a file looked at through this folder, whose identity then was `identity`,
+  // is known to be untouched as long as its change time stays: the file system sets that
+  // time on every write, rename, new or removed link and change of mode, and it was set
+  // before this folder was opened, so that no later change can give it the same value.
+  bool changeTimeTells(const FileIdentity& identity) const;
 
 private:
 #ifdef _WIN32
@@ -102,6 +107,8 @@ private:
   void* handle_ = nullptr;  // the folder, held open so that it stays where it is
 #else
   int fd_ = -1;
+  int64_t changeTimesBefore_ = 0;  // the coarse clock when the folder was opened, when
+                                   // its file system keeps change times it can be trusted on
 #endif
 };
 

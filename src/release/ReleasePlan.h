@@ -70,6 +70,10 @@ public:
   // this, never by its name alone.
   std::uint64_t device = 0, inode = 0;
   std::int64_t modified = 0;  // nanoseconds since 1970
+  // Its status change time when that alone tells the run it is untouched since (see
+  // platform::FolderScan::changeTimeTells), else 0. Not on record: the run's own renames
+  // change it.
+  std::int64_t changed = 0;
   // XXH3 of the bytes the run changes: the ID3v2 tag when the run writes one (see
   // coversHead()), then the last 128 bytes (fewer in a shorter file).
   std::uint64_t fingerprint = 0;

@@ -114,6 +114,9 @@ Replacement File::prepareReplacement(const std::string& path, int64_t keepFrom, 
   writeAllTo(fd, tail);
   const struct timespec times[2] = {old.st_atim, old.st_mtim};
   if (::futimens(fd, times) != 0) throw IoError::fromErrno(errno);
+  // The copy's bytes start on their way to the disk now, while the copies after it are
+  // made, so that the sync before it replaces the file has less to wait for.
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   replacement.file_.size_ = keepTo - keepFrom + static_cast<int64_t>(head.size() + tail.size());
   replacement.file_.mode_ = old.st_mode;
   return replacement;

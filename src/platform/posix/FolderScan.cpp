@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -68,9 +71,43 @@ void readHead(int fd, uint64_t length, FileFacts& facts) {
 
 }  // namespace
 
+namespace {
+
+// Whether the file system of `fd` sets a file's change time, to the nanosecond or the
+// clock's tick, on every change of its bytes, names, links and mode. Others (FAT, the
+// network file systems, whose times come from another clock) are not taken at their word.
+bool keepsChangeTimes(int fd) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 FolderScan::FolderScan(const std::string& folder) {
   const std::string native = NativePath(folder);
   fd_ = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // File systems take their times from the coarse clock (or a finer one): a change from
+  // now on is set no earlier than this.
+  struct timespec now {};
+  if (fd_ >= 0 && keepsChangeTimes(fd_) && ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+    changeTimesBefore_ = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool FolderScan::changeTimeTells(const FileIdentity& identity) const {
+  constexpr int64_t kSecond = 1000000000;
+  if (identity.changed <= 0 || changeTimesBefore_ == 0) return false;
+  // A time of whole seconds may come from a file system that keeps no more (ext4 with
+  // small inodes), where a change within the same second would set the same time.
+  const int64_t margin = identity.changed % kSecond == 0 ? kSecond : 0;
+  return identity.changed < changeTimesBefore_ - margin;
 }
 
 bool FolderScan::exists() const {

@@ -13,6 +13,7 @@ inline FileIdentity identityOf(const struct stat& info) {
           static_cast<uint64_t>(info.st_ino),
           static_cast<uint64_t>(info.st_size),
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
           static_cast<uint64_t>(info.st_nlink),
           (info.st_mode & S_IWUSR) != 0};
 }

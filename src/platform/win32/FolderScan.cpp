@@ -211,4 +211,8 @@ FileIdentity FolderScan::identity() const {
   return win32::identityOf(info);
 }
 
+bool FolderScan::changeTimeTells(const FileIdentity&) const {
+  return false;  // the identity keeps no change time here; the name is looked at instead
+}
+
 }  // namespace quaverly::platform

@@ -135,6 +135,7 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
           (written - kFrom1601To1970) * 100,
+          0,  // this record of a file keeps no change time
           info.nNumberOfLinks,
           !readOnly(info.dwFileAttributes)};
 }
