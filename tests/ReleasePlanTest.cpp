@@ -372,11 +372,11 @@ TEST_F(ReleasePlanTest, TheLookAtEachFileReadsItsAudio) {
     EXPECT_FALSE(file.variableBitrate);
     EXPECT_EQ(file.sampleRate, 48000);
     EXPECT_EQ(file.channels, 2);
-    EXPECT_EQ(file.encoder(), "LAME 3.100");
+    EXPECT_EQ(file.encoder, "LAME 3.100");
     EXPECT_EQ(summary(plan), std::vector<std::string>{});
     const PlannedFile bare = planReleaseWithoutAudio(project).files.at(0);
     EXPECT_EQ(bare.durationMs, 0);
-    EXPECT_EQ(bare.encoder(), "");
+    EXPECT_EQ(bare.encoder, "");
   }
 }
 

@@ -490,7 +490,7 @@ private:
     file.variableBitrate = audio_.variableBitrate;
     file.sampleRate = audio_.sampleRate;
     file.channels = static_cast<std::uint8_t>(audio_.channels);
-    file.setEncoder(std::move(audio_.encoder));
+    file.encoder = audio_.encoder;
   }
 
   void noteIdentity(PlannedFile& file, const platform::FileIdentity& identity) {

@@ -34,27 +34,16 @@ void PlannedFile::setId3v2Values(id3v2::Values values) {
                                          std::move(values.comment)});
 }
 
-const std::string& PlannedFile::encoder() const {
-  return rare_ ? rare_->encoder : noText;
-}
-
-void PlannedFile::setEncoder(std::string name) {
-  setRare(&Rare::encoder, std::move(name));
-}
-
 const std::string& PlannedFile::viaName() const {
-  return rare_ ? rare_->viaName : noText;
+  return viaName_ ? *viaName_ : noText;
 }
 
 void PlannedFile::setViaName(std::string name) {
-  setRare(&Rare::viaName, std::move(name));
-}
-
-void PlannedFile::setRare(std::string Rare::*text, std::string value) {
-  if (!rare_ && value.empty()) return;
-  Rare& rare = rare_.open();
-  rare.*text = std::move(value);
-  if (rare.encoder.empty() && rare.viaName.empty()) rare_ = nullptr;
+  if (name.empty()) {
+    viaName_ = nullptr;
+  } else {
+    viaName_.open() = std::move(name);
+  }
 }
 
 bool ReleasePlan::blocked() const {

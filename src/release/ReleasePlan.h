@@ -64,6 +64,9 @@ public:
   // characters; the run turns it into Latin-1 as it writes it.
   std::string title, artist, album, year, comment;
   ShortText id3v2Frames;  // the frames the run sets in the ID3v2 tag, "TIT2, TPE1, TRCK"
+  // The encoder that the audio names, "LAME 3.100" (held in place); empty when it names
+  // none or the plan did not read the audio.
+  ShortText encoder;
 
   int64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
@@ -95,10 +98,6 @@ public:
     return hasId3v1 ? std::string_view(id3v1Block.data(), id3v1Block.size()) : std::string_view();
   }
 
-  // The encoder that the audio names, "LAME 3.100"; empty when it names none or the plan
-  // did not read the audio.
-  const std::string& encoder() const;
-  void setEncoder(std::string name);
   // The temporary name of the file that opens a cycle of renames; empty for any other.
   const std::string& viaName() const;
   void setViaName(std::string name);
@@ -144,14 +143,8 @@ private:
     std::unique_ptr<T> values_;
   };
   Box<Uncut> uncut_;
-  ShortText track_;  // the ID3v2 tag's track number
-  // The texts that only some runs set, and then for few files.
-  struct Rare {
-    std::string encoder, viaName;
-  };
-  Box<Rare> rare_;
-  // Sets one of them, dropping the box once both are empty.
-  void setRare(std::string Rare::*text, std::string value);
+  ShortText track_;           // the ID3v2 tag's track number
+  Box<std::string> viaName_;  // set for the few files that open a cycle of renames
 };
 
 struct ReleasePlan {

@@ -27,7 +27,7 @@ ReleaseSummary summarize(const ReleasePlan& plan) {
   for (const PlannedFile& file : plan.files) {
     if (!file.present) continue;
     summary.bytes += file.size + (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
-    if (!file.encoder().empty()) encoders.insert(file.encoder());
+    if (!file.encoder.empty()) encoders.insert(file.encoder.str());
     if (file.durationMs <= 0) {
       ++summary.unknownDurations;
       continue;
@@ -58,7 +58,7 @@ std::string trackAudioText(const PlannedFile& file) {
   std::snprintf(rate, sizeof rate, ", %g kHz", file.sampleRate / 1000.0);
   text += rate;
   text += file.channels == 1 ? " mono" : " stereo";
-  if (!file.encoder().empty()) text += ", " + file.encoder();
+  if (!file.encoder.empty()) text.append(", ").append(file.encoder.view());
   return text;
 }
 

@@ -32,7 +32,7 @@ QString audioText(const FileAudio& facts) {
   file.variableBitrate = facts.variableBitrate;
   file.sampleRate = facts.sampleRate;
   file.channels = static_cast<std::uint8_t>(facts.channels);
-  file.setEncoder(facts.encoder);
+  file.encoder = facts.encoder;
   return toQt(trackAudioText(file));
 }
 
@@ -205,7 +205,7 @@ void TrackGrid::markCutTags(const ReleasePlan& plan) {
     audio[static_cast<size_t>(file.row - 1)] = {file.durationMs,      file.bitrateKbps,
                                                 file.sampleRate,      file.channels,
                                                 file.variableBitrate, true,
-                                                file.encoder()};
+                                                file.encoder.str()};
   }
   std::unordered_map<int, QString> cut;
   size_t next = 0;  // findings and files both go by row
