@@ -75,7 +75,7 @@ platform::FileIdentity plannedIdentity(const PlannedFile& file) {
   platform::FileIdentity identity;
   identity.device = file.device;
   identity.inode = file.inode;
-  identity.size = static_cast<uint64_t>(file.size);
+  identity.size = file.size;
   identity.modified = file.modified;
   return identity;
 }
@@ -224,7 +224,7 @@ private:
     if (before.whole != file.fingerprint) throwReplaced(name);
 
     prepared.block = id3v1BlockOf(file);
-    const int64_t size = file.size;
+    const auto size = static_cast<int64_t>(file.size);
     const int64_t keepTo = file.hasId3v1 ? size - static_cast<int64_t>(id3v1::kBlockSize) : size;
     prepared.blockAt = keepTo;
     TagChange& change = prepared.change;
@@ -336,7 +336,7 @@ private:
       opened.writeAllAt(prepared.blockAt, prepared.block.data(), prepared.block.size());
     } catch (...) {
       // A block cut short by a full disk at the end of a file would read as no tag.
-      if (file.addsTags) opened.truncate(file.size);
+      if (file.addsTags) opened.truncate(static_cast<int64_t>(file.size));
       throw;
     }
   }

@@ -418,7 +418,7 @@ private:
       }
       kind = facts.kind;
       if (kind == EntryKind::file) {
-        file.size = facts.size;
+        file.size = static_cast<uint64_t>(facts.size);
         noteIdentity(file, facts.identity);
         if (facts.file) {
           file.opened = facts.file;
@@ -457,7 +457,7 @@ private:
                     "; it is left as it is.");
         return false;
       }
-      file.size = static_cast<int64_t>(identity.size);
+      file.size = identity.size;
       noteIdentity(file, identity);
     }
     if (kind != EntryKind::file) {
@@ -620,14 +620,15 @@ private:
     // Rewriting a tag whose size runs into the ID3v1 block would write padding over
     // that block, and a copy would cut it away with the music.
     const uint64_t tagEnd = *id3v2::tagLength(head_);
-    if (file.hasId3v1 && tagEnd > static_cast<uint64_t>(file.size) - id3v1::kBlockSize) {
+    if (file.hasId3v1 && tagEnd > file.size - id3v1::kBlockSize) {
       file.id3v2 = id3v2::Route::kept;
       finding(
           r, Kind::id3v2Kept, false,
           file.oldName + " keeps its old ID3v2 tag (its size reaches into the ID3v1 tag)" + rest);
       return;
     }
-    std::optional<id3v2::Update> update = id3v2::planUpdate(head_, file.size, values, false);
+    std::optional<id3v2::Update> update =
+        id3v2::planUpdate(head_, static_cast<int64_t>(file.size), values, false);
     // The look read the whole tag, unless the file was cut short under it meanwhile.
     if (!update) {
       try {

@@ -136,8 +136,8 @@ void writeFile(Writer& out, const PlannedFile& file) {
   out.u8(static_cast<uint8_t>(file.renames | file.writesTag << 1 | file.present << 2 |
                               file.hasId3v1 << 3 | file.addsTags << 4 | file.hardLinked << 5));
   out.u8(static_cast<uint8_t>(file.id3v2));
-  for (const uint64_t number : {static_cast<uint64_t>(file.size), file.device, file.inode,
-                                static_cast<uint64_t>(file.modified), file.fingerprint})
+  for (const uint64_t number :
+       {file.size, file.device, file.inode, static_cast<uint64_t>(file.modified), file.fingerprint})
     out.u64(number);
   forEachText(file, [&out](std::string_view value) { out.text(value); });
 }
@@ -166,7 +166,7 @@ PlannedFile readFile(Reader& in) {
   const uint8_t path = in.u8();
   file.id3v2 = path <= static_cast<uint8_t>(id3v2::Route::kept) ? static_cast<id3v2::Route>(path)
                                                                 : id3v2::Route::kept;
-  file.size = static_cast<int64_t>(in.u64());
+  file.size = in.u64();
   file.device = in.u64();
   file.inode = in.u64();
   file.modified = static_cast<int64_t>(in.u64());

@@ -121,7 +121,8 @@ private:
     found.tail = fingerprintedTail(*opened);
     const uint64_t now = contentFingerprint(found.headTag, found.tail);
     const auto size = static_cast<int64_t>(found.identity.size);
-    if (now == file.fingerprint && size == file.size) return State::planned;
+    const auto plannedSize = static_cast<int64_t>(file.size);
+    if (now == file.fingerprint && size == plannedSize) return State::planned;
     for (const record::Entry* entry : tagged) {
       if (now != entry->newFingerprint || size != entry->newSize) continue;
       found.entry = entry;
@@ -132,8 +133,8 @@ private:
     }
     if (file.addsTags) {
       // An ID3v1 block appended in place and cut short: the old size tells the rest.
-      const bool cutAppend = !file.coversHead() && size > file.size &&
-                             size < file.size + static_cast<int64_t>(id3v1::kBlockSize);
+      const bool cutAppend = !file.coversHead() && size > plannedSize &&
+                             size < plannedSize + static_cast<int64_t>(id3v1::kBlockSize);
       found.tailOld = false;
       return cutAppend ? State::changed : State::unknown;
     }
@@ -159,7 +160,7 @@ private:
       const uint64_t head = contentFingerprint(found.headTag, {});
       bool known = false;
       for (const record::Entry* entry : tagged) {
-        if (size != entry->newSize && size != file.size) continue;
+        if (size != entry->newSize && size != static_cast<int64_t>(file.size)) continue;
         found.entry = entry;
         if (head == entry->oldHeadFingerprint) {
           known = true;
@@ -268,7 +269,7 @@ void restoreTags(const platform::FolderScan& access, const std::string& folder,
       copy.file().setModified(file.modified);
       return copy.putInPlace(false);
     }
-    opened->truncate(file.size);
+    opened->truncate(static_cast<int64_t>(file.size));
     return opened->setModified(file.modified);
   }
   const bool tailBack = file.hasId3v1 && !found.tailOld;

@@ -68,7 +68,7 @@ public:
   // none or the plan did not read the audio.
   ShortText encoder;
 
-  int64_t size = 0;  // its size in bytes, when present
+  std::uint64_t size = 0;  // its size in bytes, when present
   // What the file is, as the plan's one look found it: the run and the record know it by
   // this, never by its name alone.
   std::uint64_t device = 0, inode = 0;

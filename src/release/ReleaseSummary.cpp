@@ -26,7 +26,8 @@ ReleaseSummary summarize(const ReleasePlan& plan) {
   int64_t variableMs = 0, variableKilobits = 0;
   for (const PlannedFile& file : plan.files) {
     if (!file.present) continue;
-    summary.bytes += file.size + (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
+    summary.bytes += static_cast<int64_t>(file.size) +
+                     (file.addsTags ? static_cast<int64_t>(id3v1::kBlockSize) : 0);
     if (!file.encoder.empty()) encoders.insert(file.encoder.str());
     if (file.durationMs <= 0) {
       ++summary.unknownDurations;
