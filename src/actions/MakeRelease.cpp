@@ -172,6 +172,7 @@ private:
   // The plan's own open file when it kept one, else the file opened again; either way
   // checked to be the file the plan looked at, under the name it had.
   std::shared_ptr<platform::File> openChecked(const PlannedFile& file, const std::string& name) {
+    const platform::FileIdentity planned = plannedIdentity(file);
     std::shared_ptr<platform::File> opened = file.opened;
     if (!opened) {
       std::optional<platform::File> again;
@@ -181,7 +182,7 @@ private:
         throw IoError::fromErrno(failure);
       }
       opened = std::make_shared<platform::File>(std::move(*again));
-      if (!opened->identity().sameFile(plannedIdentity(file))) throwReplaced(name);
+      if (!opened->identity().sameFile(planned)) throwReplaced(name);
     }
     // The name still leads to the file the plan opened (so the look at the name is a
     // look at the open file), untouched since by its size and time. Where its change
@@ -191,11 +192,9 @@ private:
     bool untouched = false;
     if (file.opened && file.changed != 0) {
       now = opened->identity();
-      untouched =
-          now.changed == file.changed && now.links > 0 && now.unchangedSince(plannedIdentity(file));
+      untouched = now.changed == file.changed && now.links > 0 && now.unchangedSince(planned);
     }
-    if (!untouched &&
-        (folder_.identityOf(name, now) != 0 || !now.unchangedSince(plannedIdentity(file))))
+    if (!untouched && (folder_.identityOf(name, now) != 0 || !now.unchangedSince(planned)))
       throwReplaced(name);
     // The read-only rule holds at the moment of the write, as for any open.
     if (!now.ownerMayWrite) throw IoError::ofKind(ErrorKind::accessDenied);

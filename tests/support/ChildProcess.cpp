@@ -9,11 +9,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeader.h"
 // After <windows.h>, which they build on:
 #include <fcntl.h>
 #include <io.h>

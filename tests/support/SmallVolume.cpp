@@ -9,11 +9,7 @@
 #include "platform/IoError.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeader.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>

@@ -69,10 +69,6 @@ void readHead(int fd, uint64_t length, FileFacts& facts) {
   facts.head.resize(have + (got < 0 ? 0 : static_cast<size_t>(got)));
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the file system of `fd` sets a file's change time, to the nanosecond or the
 // clock's tick, on every change of its bytes, names, links and mode. Others (FAT, the
 // network file systems, whose times come from another clock) are not taken at their word.
